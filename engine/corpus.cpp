@@ -1,0 +1,13 @@
+#include "corpus.h"
+
+#include "charclass.h"
+
+namespace iterlex {
+
+Corpus corpus;
+
+bool isSentenceDelimiter(const token* t) {
+  return charClassOf(static_cast<unsigned char>(typeText(t->wordType)[0])) == SentenceDelimiter;
+}
+
+}  // namespace iterlex

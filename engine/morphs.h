@@ -1,0 +1,15 @@
+// The Morphs task turns every word type into a sentence of its characters.
+#pragma once
+
+#include <string>
+
+#include "status.h"
+
+namespace iterlex {
+
+// Writes one line per word type of the corpus, in type order: "^ ", every
+// character of the type's text as utf8Next decodes it with the program-wide
+// state, UTF-8 encoded and followed by a blank, and "$ .\n".
+Status writeMorphsFile(const std::string& path);
+
+}  // namespace iterlex

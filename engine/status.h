@@ -1,0 +1,29 @@
+// The outcome of an engine operation that can fail on its input or its output.
+#pragma once
+
+#include <string>
+#include <utility>
+
+namespace iterlex {
+
+enum class StatusCode {
+  Ok,
+  CannotOpen,      // an input file cannot be opened for reading, or is not a regular file
+  TooLarge,        // an input file or the corpus exceeds what the 32-bit fields can hold
+  InputChanged,    // an input file changed while it was being read
+  CannotWrite,     // an output file cannot be created or written
+};
+
+struct Status {
+  StatusCode code = StatusCode::Ok;
+  std::string path;     // the file concerned
+  std::string message;  // one line for the user, without a line end
+
+  bool ok() const { return code == StatusCode::Ok; }
+
+  static Status failure(StatusCode code, std::string path, std::string message) {
+    return Status{code, std::move(path), std::move(message)};
+  }
+};
+
+}  // namespace iterlex

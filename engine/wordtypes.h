@@ -1,0 +1,45 @@
+// Word types: grouping the tokens of the corpus into distinct word forms.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "corpus.h"
+
+namespace iterlex {
+
+// What orders one token among the others: its text, whether its text begins
+// with a capital (caseRank 0) or not (1), and its index in the corpus.
+struct TokenSortKey {
+  const char* text;
+  uint32_t index;
+  uint8_t caseRank;
+};
+
+// caseRank of a text: 0 when its first character, read by utf8First with the
+// program-wide decoder state, is upper case; 1 otherwise.
+uint8_t caseRankOf(const char* text);
+
+// The order of the tokens: by text under full case folding, then (only when
+// the analysis is case sensitive) by the raw bytes, then by caseRank, then by
+// index. A strict weak ordering; negative when a goes first, positive when b
+// does, 0 only for the same token.
+int compareTokens(const TokenSortKey& a, const TokenSortKey& b);
+
+// Groups the tokens of c into word types. Tokens share a type when their texts
+// are equal under full case folding, or, when the analysis is case sensitive,
+// byte for byte. textStarts[i] is the offset of token i's text in c.textBuffer.
+//
+// Types are in the order of compareTokens; each type's tokens lie together in
+// c.positions in that order; a type's text is that of its last token there.
+// Sets every token's wordType, frees every claim (ClaimFree), and sets
+// typeCount and averageFrequency (0.0 without types). Reads the program-wide
+// decoder state and may clear it.
+void buildTypes(Corpus& c, const std::vector<uint32_t>& textStarts);
+
+// Gives t an own copy of text and sets allLetters: 1 when every character, as
+// utf8Next decodes it with the program-wide state, is a letter (also for the
+// empty text). With a null text, t's text becomes null and nothing else changes.
+void initType(type& t, const char* text);
+
+}  // namespace iterlex

@@ -1,0 +1,135 @@
+#include "engine/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <utility>
+
+#include "engine/charclass.h"
+#include "engine/corpus.h"
+#include "test_support.h"
+
+namespace iterlex {
+namespace {
+
+using test::EngineTest;
+using test::readText;
+using test::tokenTexts;
+using namespace std::string_literals;
+using Spans = std::vector<std::pair<int32_t, int32_t>>;
+
+Spans tokenSpans() {
+  Spans spans;
+  for (uint32_t i = 0; i < corpus.tokenCount; ++i) spans.emplace_back(corpus.tokens[i].start, corpus.tokens[i].end);
+  return spans;
+}
+
+using ReaderTest = EngineTest;
+
+TEST_F(ReaderTest, TokensAndSpans) {
+  struct Case {
+    std::string input;
+    std::vector<std::string> texts;
+    Spans spans;
+  } cases[] = {
+      {"Hello, world!", {"Hello", ",", "world", "!"}, {{0, 5}, {5, 6}, {7, 12}, {12, 13}}},
+      {"a.b", {"a", ".", "b"}, {{0, 1}, {1, 2}, {2, 3}}},
+      {"one  two", {"one", "two"}, {{0, 3}, {5, 8}}},
+      // The ignored backslash joins the halves; start is taken again after it.
+      {"foo\\bar baz", {"foobar", "baz"}, {{4, 7}, {8, 11}}},
+      // CR LF ends a token once, at the line feed.
+      {"ab\r\ncd\r\n", {"ab", "cd"}, {{0, 3}, {4, 7}}},
+      {"  x", {"x"}, {{2, 3}}},
+      {"don't well-known and/or", {"don't", "well-known", "and/or"}, {{0, 5}, {6, 16}, {17, 23}}},
+      {"(x)", {"(", "x", ")"}, {{0, 1}, {1, 2}, {2, 3}}},
+      {"caf\xE9 caf\xC3\xA9", {"caf\xE9", "caf\xC3\xA9"}, {{0, 4}, {5, 10}}},
+      {"a\0b"s, {"a", "b"}, {{0, 1}, {2, 3}}},
+      {"\t\n \\", {}, {}},
+  };
+  for (const Case& c : cases) {
+    readText(dir, c.input);
+    EXPECT_EQ(tokenTexts(), c.texts) << testing::PrintToString(c.input);
+    EXPECT_EQ(tokenSpans(), c.spans) << testing::PrintToString(c.input);
+    EXPECT_EQ(corpus.textBuffer.size(), corpus.charCount + corpus.tokenCount);
+  }
+}
+
+TEST_F(ReaderTest, FilesAndFirstTokens) {
+  const std::vector<std::string> names = {dir.write("a.txt", "x y"), dir.write("empty.txt", ""),
+                                          dir.write("b.txt", "z"), dir.write("blank.txt", "  \n")};
+  ASSERT_TRUE(readCorpus(names).ok());
+  ASSERT_EQ(corpus.fileCount, 4u);
+  ASSERT_EQ(corpus.files.size(), 5u);
+  EXPECT_EQ(corpus.tokenCount, 3u);
+  EXPECT_EQ(corpus.files[0].name, names[0]);
+  EXPECT_EQ(corpus.files[0].firstToken, &corpus.tokens[0]);
+  EXPECT_EQ(corpus.files[1].firstToken, &corpus.tokens[2]);  // empty: same as the next file
+  EXPECT_EQ(corpus.files[2].firstToken, &corpus.tokens[2]);
+  EXPECT_EQ(corpus.files[3].firstToken, corpus.tokensEnd);
+  EXPECT_EQ(corpus.files[4].firstToken, corpus.tokensEnd);
+  EXPECT_TRUE(corpus.files[4].name.empty());
+  EXPECT_EQ(corpus.tokens[2].start, 0);  // offsets restart in every file
+  EXPECT_EQ(corpus.lastToken, &corpus.tokens[2]);
+}
+
+TEST_F(ReaderTest, CorpusWithoutTokens) {
+  ASSERT_TRUE(readCorpus({dir.write("a.txt", ""), dir.write("b.txt", "  \n\\\r")}).ok());
+  EXPECT_EQ(corpus.tokenCount, 0u);
+  ASSERT_EQ(corpus.tokens.size(), 1u);
+  EXPECT_EQ(corpus.tokens[0].start, -1);
+  EXPECT_TRUE(corpus.textBuffer.empty());
+  EXPECT_EQ(corpus.typeCount, 0u);
+  EXPECT_EQ(corpus.averageFrequency, 0.0);
+  EXPECT_EQ(corpus.lastToken, nullptr);
+}
+
+TEST_F(ReaderTest, UnreadableInputsKeepThePreviousCorpus) {
+  readText(dir, "kept text");
+  std::filesystem::create_directory(dir.path() / "folder");
+  const std::string good = dir.write("good.txt", "new words");
+  const std::string missing = (dir.path() / "missing.txt").string();
+  const std::string folder = (dir.path() / "folder").string();
+  for (const std::string& bad : {missing, folder, std::string("/dev/null")}) {
+    const Status status = readCorpus({good, bad});
+    EXPECT_EQ(status.code, StatusCode::CannotOpen) << bad;
+    EXPECT_EQ(status.path, bad);
+    EXPECT_EQ(status.message, "Cannot open " + bad + " for reading");
+    EXPECT_EQ(tokenTexts(), (std::vector<std::string>{"kept", "text"})) << bad;
+  }
+}
+
+TEST_F(ReaderTest, RefusesAFileOfTwoGibibytes) {
+  readText(dir, "kept");
+  const std::string big = dir.write("big.txt", "");
+  std::filesystem::resize_file(big, uint64_t{1} << 31);  // sparse: nothing is written
+  const Status status = readCorpus({big});
+  EXPECT_EQ(status.code, StatusCode::TooLarge);
+  EXPECT_EQ(status.path, big);
+  EXPECT_EQ(tokenTexts(), std::vector<std::string>{"kept"});
+}
+
+TEST_F(ReaderTest, FollowsTheCurrentFilter) {
+  nextCharClass(' ');  // token delimiter -> sentence delimiter
+  readText(dir, "a b");
+  EXPECT_EQ(tokenTexts(), (std::vector<std::string>{"a", " ", "b"}));
+  resetInputFilter();
+  nextCharClass('a');  // part of token -> ignored
+  readText(dir, "bab");
+  EXPECT_EQ(tokenTexts(), std::vector<std::string>{"bb"});
+  EXPECT_EQ(tokenSpans(), (Spans{{2, 3}}));
+}
+
+// Odd filters must never overflow the arrays or crash, whatever they make of the text.
+TEST_F(ReaderTest, AnyClassForTheEndOfFileIsSafe) {
+  for (CharClass endClass : {PartOfToken, Ignored, AtomicToken, WhiteSpace, TokenDelimiter, SentenceDelimiter}) {
+    resetInputFilter();
+    while (charClassOf(0) != endClass) nextCharClass(0);
+    ASSERT_TRUE(readCorpus({dir.write("a.txt", "ab cd"), dir.write("b.txt", "ef"), dir.write("c.txt", "")}).ok())
+        << int(endClass);
+    EXPECT_EQ(corpus.textBuffer.size(), corpus.charCount + corpus.tokenCount);
+    for (uint32_t i = 0; i < corpus.tokenCount; ++i) EXPECT_NE(corpus.tokens[i].wordType, nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace iterlex

@@ -1,0 +1,57 @@
+#include "engine/repetitions.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/corpus.h"
+#include "engine/utf8func.h"
+#include "test_support.h"
+
+namespace iterlex {
+namespace {
+
+using test::EngineTest;
+using test::tokenTexts;
+using test::WorkingDir;
+
+using RunTest = EngineTest;
+
+TEST_F(RunTest, MorphsAnalysesTheWordTypesAsSentences) {
+  WorkingDir cwd(dir.path());
+  const RunOutcome outcome =
+      runAnalysis({dir.write("a.txt", "ab ba."), dir.write("b.txt", "AB caf\xE9")}, nullptr, true);
+  ASSERT_TRUE(outcome.status.ok()) << outcome.status.message;
+  // One line per type of the combined corpus; Latin-1 bytes come out UTF-8 encoded.
+  EXPECT_EQ(dir.read("words.txt"), "^ . $ .\n^ a b $ .\n^ b a $ .\n^ c a f \xC3\xA9 $ .\n");
+  ASSERT_EQ(corpus.fileCount, 1u);
+  EXPECT_EQ(corpus.files[0].name, "words.txt");
+  EXPECT_EQ(corpus.tokenCount, 21u);
+}
+
+TEST_F(RunTest, MorphsReportsAWordsFileThatCannotBeWritten) {
+  WorkingDir cwd(dir.path());
+  std::filesystem::create_directory(dir.path() / "words.txt");
+  const RunOutcome outcome = runAnalysis({dir.write("a.txt", "ab")}, nullptr, true);
+  EXPECT_EQ(outcome.status.code, StatusCode::CannotWrite);
+  EXPECT_EQ(outcome.status.path, "words.txt");
+}
+
+TEST_F(RunTest, InvalidUtf8SwitchesDecodingOffForGood) {
+  ASSERT_TRUE(runAnalysis({dir.write("a.txt", "x \xC1\x81")}, nullptr, false).status.ok());
+  EXPECT_EQ(utf8.utf8, 0);
+  ASSERT_TRUE(runAnalysis({dir.write("b.txt", "caf\xC3\xA9")}, nullptr, false).status.ok());
+  EXPECT_EQ(utf8.utf8, 0);
+}
+
+TEST_F(RunTest, MissingFileLeavesThePreviousRun) {
+  ASSERT_TRUE(runAnalysis({dir.write("a.txt", "first run")}, nullptr, false).status.ok());
+  const std::string missing = (dir.path() / "gone.txt").string();
+  const RunOutcome outcome = runAnalysis({dir.write("b.txt", "second"), missing}, nullptr, false);
+  EXPECT_EQ(outcome.status.code, StatusCode::CannotOpen);
+  EXPECT_EQ(outcome.status.path, missing);
+  EXPECT_EQ(tokenTexts(), (std::vector<std::string>{"first", "run"}));
+}
+
+}  // namespace
+}  // namespace iterlex

@@ -1,0 +1,68 @@
+#include "test_support.h"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "engine/charclass.h"
+#include "engine/corpus.h"
+#include "engine/reader.h"
+#include "engine/settings.h"
+#include "engine/utf8func.h"
+
+namespace iterlex::test {
+
+void resetEngine() {
+  resetInputFilter();
+  settings = AnalysisSettings{};
+  utf8.utf8 = 1;
+}
+
+ScratchDir::ScratchDir() {
+  std::random_device random;
+  dir = std::filesystem::temp_directory_path() / ("iterlex-test-" + std::to_string(random()));
+  std::filesystem::create_directories(dir);
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ignored);
+  std::filesystem::remove_all(dir, ignored);
+}
+
+std::string ScratchDir::write(const std::string& name, const std::string& bytes) const {
+  const std::filesystem::path file = dir / name;
+  std::ofstream out(file, std::ios::binary);
+  out << bytes;
+  return file.string();
+}
+
+std::string ScratchDir::read(const std::string& name) const {
+  std::ifstream in(dir / name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+WorkingDir::WorkingDir(const std::filesystem::path& dir) : previous(std::filesystem::current_path()) {
+  std::filesystem::current_path(dir);
+}
+
+WorkingDir::~WorkingDir() { std::filesystem::current_path(previous); }
+
+std::vector<std::string> tokenTexts() {
+  std::vector<std::string> texts;
+  const char* p = corpus.textBuffer.data();
+  for (uint32_t i = 0; i < corpus.tokenCount; ++i) {
+    texts.emplace_back(p);
+    p += texts.back().size() + 1;
+  }
+  return texts;
+}
+
+void readText(const ScratchDir& dir, const std::string& bytes) {
+  const Status status = readCorpus({dir.write("input.txt", bytes)});
+  ASSERT_TRUE(status.ok()) << status.message;
+}
+
+}  // namespace iterlex::test

@@ -1,0 +1,56 @@
+// Helpers shared by the engine tests: a scratch directory with input files and
+// a way to put the engine back into its start-up state.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace iterlex::test {
+
+// Start-up state: default input filter and settings, UTF-8 decoding on.
+void resetEngine();
+
+// A fresh directory that is removed again with the object.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::filesystem::path& path() const { return dir; }
+  // Writes bytes to the file name in this directory and returns its full path.
+  std::string write(const std::string& name, const std::string& bytes) const;
+  std::string read(const std::string& name) const;
+
+ private:
+  std::filesystem::path dir;
+};
+
+// Makes dir the working directory for the lifetime of the object.
+class WorkingDir {
+ public:
+  explicit WorkingDir(const std::filesystem::path& dir);
+  ~WorkingDir();
+
+ private:
+  std::filesystem::path previous;
+};
+
+// The texts of the corpus's tokens, in token order.
+std::vector<std::string> tokenTexts();
+
+// Reads one text as the whole corpus (file "input.txt" in dir) and expects success.
+void readText(const ScratchDir& dir, const std::string& bytes);
+
+// Engine state is global: every test starts from the start-up state.
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { resetEngine(); }
+  ScratchDir dir;
+};
+
+}  // namespace iterlex::test
