@@ -1,9 +1,15 @@
 #include "repetitions.h"
 
+#include "collection.h"
 #include "corpus.h"
+#include "figures.h"
+#include "markedtext.h"
 #include "morphs.h"
 #include "reader.h"
+#include "selection.h"
+#include "settings.h"
 #include "utf8func.h"
+#include "weights.h"
 
 namespace iterlex {
 
@@ -21,16 +27,32 @@ void checkUtf8() {
 
 }  // namespace
 
-RunOutcome runAnalysis(const std::vector<std::string>& fileNames, double* perFile, bool morphs) {
-  (void)perFile;
-  if (Status status = readCorpus(fileNames); !status.ok()) return {status};
+RunOutcome runAnalysis(const std::vector<std::string>& fileNames, double* perFile, bool morphs, bool writePages) {
+  if (Status status = readCorpus(fileNames); !status.ok()) return {status, {}};
   if (morphs) {
-    if (Status status = writeMorphsFile(morphsFileName); !status.ok()) return {status};
-    if (Status status = readCorpus({morphsFileName}); !status.ok()) return {status};
+    if (Status status = writeMorphsFile(morphsFileName); !status.ok()) return {status, {}};
+    if (Status status = readCorpus({morphsFileName}); !status.ok()) return {status, {}};
   } else {
     checkUtf8();
   }
-  return {};
+
+  collectPhrases();
+  countPhrases();
+  for (int32_t pass = 0; pass < settings.passes; ++pass) {
+    computeWeights();
+    selectPass();
+  }
+  results.repetitiveness = computeRepetitiveness();
+  if (perFile) {
+    for (uint32_t i = 0; i < fileNames.size(); ++i) perFile[i] = fileSimilarity(i);
+  }
+  markFinal();
+  fitAndAccumulate();
+
+  RunOutcome outcome;
+  outcome.repetitiveness = results.repetitiveness;
+  if (writePages) writeMarkedTexts(&outcome.pages);
+  return outcome;
 }
 
 }  // namespace iterlex

@@ -10,7 +10,8 @@
 namespace iterlex {
 
 struct RunOutcome {
-  Status status;
+  Status status;               // not ok: the inputs could not be read, nothing was analysed
+  Status pages;                // not ok: the analysis ran, but a marked-text page could not be written
   double repetitiveness = 1.0;
 };
 
@@ -23,9 +24,13 @@ inline constexpr const char* morphsFileName = "words.txt";
 // written to "words.txt", one per line as a sentence of characters, and that
 // file is analysed instead.
 //
+// The run ends by writing the marked-text pages beside the inputs, unless
+// writePages is false.
+//
 // When an input cannot be read (see readCorpus) the previous run's corpus and
 // figures stay as they were. When "words.txt" cannot be written the run stops
 // with CannotWrite.
-RunOutcome runAnalysis(const std::vector<std::string>& fileNames, double* perFile, bool morphs);
+RunOutcome runAnalysis(const std::vector<std::string>& fileNames, double* perFile, bool morphs,
+                       bool writePages = true);
 
 }  // namespace iterlex

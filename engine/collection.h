@@ -1,0 +1,27 @@
+// The phrase store: every distinct phrase once, on the list of its anchor
+// token's type, gathered into the phrase table; and occurrence counting.
+#pragma once
+
+#include <cstdint>
+
+#include "corpus.h"
+
+namespace iterlex {
+
+// Adds the phrase whose representative occurrence is the length tokens from
+// start, anchored at start[anchor] whose type is anchorType, unless that type's
+// list already holds a phrase with the same anchor, length and word types.
+void addPhrase(type* anchorType, token* start, int32_t anchor, int32_t length);
+
+// Discovers the phrases of the corpus and builds a new phrase table (empty
+// when nothing repeats). Returns the number of phrases.
+uint32_t collectPhrases();
+
+// Sets frequency and count of every phrase to its number of occurrences that
+// pass the occurrence test, overlapping ones included. Returns the total.
+uint64_t countPhrases();
+
+// Counts the phrases on one type's list; returns the total of their frequencies.
+uint64_t countOccurrences(type* anchorType);
+
+}  // namespace iterlex

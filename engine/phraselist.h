@@ -1,0 +1,45 @@
+// The phrase list page: the settings of the run, the per-file similarities,
+// the figures and a table of the listed phrases in rank order.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "corpus.h"
+
+namespace iterlex {
+
+// Selects the settings lines of the page, one bit a line, in page order.
+enum PhraseListSections : unsigned {
+  SectionTask = 0x01,
+  SectionCaseSensitivity = 0x02,
+  SectionFuzzyLevel = 0x04,
+  SectionWordsPerPhrase = 0x08,
+  SectionPasses = 0x10,
+  SectionWeightFunction = 0x20,
+  SectionRepetitiveness = 0x40,
+  SectionFit = 0x80,
+  AllSections = 0xFF,
+};
+
+// The numeric columns of the table; the phrase column is always there.
+struct PhraseColumns {
+  bool number = true;
+  bool count = true;
+  bool weight = true;
+  bool accumulated = true;  // "Acc. repetitiveness"
+};
+
+// Writes the whole page to out from the state the last run left. fileNames and
+// similarities are the run's list and values (entry i belongs to name i). Writes
+// nothing before the first run or when out is null.
+void writePhraseList(const std::vector<std::string>& fileNames, const double* similarities, bool morphs,
+                     std::FILE* out, unsigned sections, PhraseColumns columns);
+
+// Writes the row of one phrase when it is listed (count at least 2) and says
+// whether it did. With rowEnd null the row ends with a bare line feed.
+bool writePhraseRow(const phrase& p, bool morphs, std::FILE* out, long number, PhraseColumns columns,
+                    const char* rowStart, const char* rowEnd);
+
+}  // namespace iterlex
