@@ -1,13 +1,149 @@
 #include "markedtext.h"
 
+#include <cstdio>
+
+#include "corpus.h"
+
 namespace iterlex {
 
-void writePageHeader(std::FILE*) {}
+namespace {
 
-void writePageEnd(std::FILE*) {}
+// The page being written and the input file it reproduces.
+class PageWriter {
+ public:
+  PageWriter() = default;
+  PageWriter(const PageWriter&) = delete;
+  PageWriter& operator=(const PageWriter&) = delete;
+  ~PageWriter() { closeFiles(); }
 
-std::string escapeBackslashes(const std::string& text) { return text; }
+  // Opens the input again and creates its page with frame and heading.
+  Status begin(const std::string& inputName, const std::string& pageName);
+  // Writes the marks and the text of one token.
+  void writeToken(const token& t);
+  // Closes the page with its end; fails when anything written was lost.
+  Status finish();
+  bool open() const { return page != nullptr; }
 
-std::optional<std::vector<std::string>> writeMarkedTexts(Status*) { return std::nullopt; }
+ private:
+  void copyUpTo(int32_t offset);
+  void closeFiles();
+
+  std::FILE* page = nullptr;
+  std::FILE* input = nullptr;
+  std::string inputName;
+  std::string pageName;
+  int64_t readPosition = 0;
+  bool inputEnded = false;       // the input gave its last byte; nothing more is copied
+  bool occurrenceEnded = false;  // the previous token closed a claimed occurrence
+};
+
+Status cannotWrite(const std::string& pageName) {
+  return Status::failure(StatusCode::CannotWrite, pageName, "Cannot write " + pageName);
+}
+
+Status cannotRead(const std::string& inputName) {
+  return Status::failure(StatusCode::CannotOpen, inputName, "Cannot open " + inputName + " for reading");
+}
+
+Status PageWriter::begin(const std::string& name, const std::string& pageFile) {
+  inputName = name;
+  pageName = pageFile;
+  input = std::fopen(inputName.c_str(), "rb");
+  if (!input) return cannotRead(inputName);
+  page = std::fopen(pageName.c_str(), "wb");
+  if (!page) return cannotWrite(pageName);
+  readPosition = 0;
+  inputEnded = false;
+  occurrenceEnded = false;
+  writePageHeader(page);
+  std::fputs("<h1>", page);
+  writeText(page, escapeBackslashes(inputName));
+  std::fputs("</h1><p>\n", page);
+  return {};
+}
+
+void PageWriter::writeToken(const token& t) {
+  if (t.claim & ClaimFirst) {
+    if (occurrenceEnded) {
+      std::fputs(" |", page);
+      occurrenceEnded = false;
+    }
+    copyUpTo(t.start);
+    std::fputs("<span>", page);
+  } else {
+    occurrenceEnded = false;
+  }
+  copyUpTo(t.end);
+  if (t.claim & ClaimLastBit) {
+    std::fputs("</span>", page);
+    occurrenceEnded = true;
+  }
+}
+
+void PageWriter::copyUpTo(int32_t offset) {
+  while (!inputEnded && readPosition < offset) {
+    const int byte = std::getc(input);
+    if (byte == EOF) {
+      inputEnded = true;
+      break;
+    }
+    ++readPosition;
+    if (byte == '\n')
+      std::fputs("<br />\n", page);
+    else
+      writeTextByte(page, static_cast<unsigned char>(byte));
+  }
+}
+
+Status PageWriter::finish() {
+  std::fputs("</p>", page);
+  writePageEnd(page);
+  const bool readFailed = std::ferror(input) != 0;
+  bool written = std::ferror(page) == 0;
+  if (std::fclose(page) != 0) written = false;
+  page = nullptr;
+  std::fclose(input);
+  input = nullptr;
+  if (!written) return cannotWrite(pageName);
+  if (readFailed) return cannotRead(inputName);
+  return {};
+}
+
+void PageWriter::closeFiles() {
+  if (page) std::fclose(page);
+  if (input) std::fclose(input);
+  page = input = nullptr;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> writeMarkedTexts(Status* error) {
+  if (corpus.files.empty() || !corpus.tokensEnd) return std::nullopt;
+  auto fail = [&](Status status) -> std::optional<std::vector<std::string>> {
+    if (error) *error = std::move(status);
+    return std::nullopt;
+  };
+
+  std::vector<std::string> pages;
+  PageWriter writer;
+  uint32_t nextFile = 0;
+  for (const token* t = corpus.tokens.data(); t != corpus.tokensEnd; ++t) {
+    // Files without tokens share their first token with the file that holds it.
+    const filedata* owner = nullptr;
+    while (nextFile < corpus.fileCount && corpus.files[nextFile].firstToken == t) owner = &corpus.files[nextFile++];
+    if (owner) {
+      if (writer.open()) {
+        if (Status status = writer.finish(); !status.ok()) return fail(status);
+      }
+      pages.push_back(owner->name + ".html");
+      if (Status status = writer.begin(owner->name, pages.back()); !status.ok()) return fail(status);
+    }
+    if (writer.open()) writer.writeToken(*t);
+  }
+  if (writer.open()) {
+    if (Status status = writer.finish(); !status.ok()) return fail(status);
+  }
+  return std::vector<std::string>(pages.rbegin(), pages.rend());
+}
 
 }  // namespace iterlex

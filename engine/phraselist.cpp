@@ -1,9 +1,128 @@
 #include "phraselist.h"
 
+#include "discovery.h"
+#include "figures.h"
+#include "pageframe.h"
+#include "settings.h"
+#include "weights.h"
+
 namespace iterlex {
 
-void writePhraseList(const std::vector<std::string>&, const double*, bool, std::FILE*, unsigned, PhraseColumns) {}
+namespace {
 
-bool writePhraseRow(const phrase&, bool, std::FILE*, long, PhraseColumns, const char*, const char*) { return false; }
+void writeFuzzyLevel(std::FILE* out) {
+  std::fputs("<p>fuzzy match level: ", out);
+  switch (const int32_t level = getFuzzyLevel()) {
+    case 0: std::fputs("no limit", out); break;
+    case 50:
+    case 75:
+    case 85:
+    case 95: std::fprintf(out, "%d%%", level); break;
+    case 100: std::fputs("sentence", out); break;
+    default: std::fprintf(out, "%d", level); break;
+  }
+  std::fputs("</p>\n", out);
+}
+
+void writeWordsPerPhrase(std::FILE* out) {
+  if (settings.maxWords < settings.minWords)
+    std::fprintf(out, "<p>words/phrase: %d - unlimited</p>\n", settings.minWords);
+  else
+    std::fprintf(out, "<p>words/phrase: %d - %d</p>\n", settings.minWords, settings.maxWords);
+}
+
+void writeSimilarities(std::FILE* out, const std::vector<std::string>& fileNames, const double* similarities) {
+  std::fputs("<p>alikeness:</p>\n", out);
+  for (size_t i = 0; i < fileNames.size(); ++i) {
+    std::fputs("<p>", out);
+    writeText(out, fileNames[i]);
+    std::fprintf(out, ": %s</p>\n", formatFixed(similarities[i]).c_str());
+  }
+}
+
+void writeSettings(std::FILE* out, const std::vector<std::string>& fileNames, const double* similarities,
+                   unsigned sections) {
+  if (sections & SectionTask)
+    std::fprintf(out, "<p>task: %s</p>\n", settings.versionComparison ? "version comparison" : "repetitiveness checking");
+  if (fileNames.size() >= 2 && similarities) writeSimilarities(out, fileNames, similarities);
+  if (sections & SectionCaseSensitivity)
+    std::fprintf(out, "<p>case sensitive: %s</p>\n", settings.caseSensitive ? "yes" : "no");
+  if (sections & SectionFuzzyLevel) writeFuzzyLevel(out);
+  if (sections & SectionWordsPerPhrase) writeWordsPerPhrase(out);
+  if (sections & SectionPasses) std::fprintf(out, "<p>passes: %d</p>\n", settings.passes);
+  if (sections & SectionWeightFunction) {
+    std::fputs("<p>", out);
+    writeText(out, weightSentence(settings.weightFunction));
+    std::fputs("</p>\n", out);
+  }
+  if (sections & SectionRepetitiveness)
+    std::fprintf(out, "<p>repetitiveness = %s</p>\n", formatFixed(results.repetitiveness).c_str());
+  if (sections & SectionFit)
+    std::fprintf(out, "<p>phrase length = %s + %s * log(phrase #)</p>\n", formatFixed(results.fitIntercept).c_str(),
+                 formatFixed(results.fitSlope).c_str());
+}
+
+void writeTableHead(std::FILE* out, PhraseColumns columns) {
+  std::fputs("<table><colgroup>", out);
+  const int numeric = columns.number + columns.count + columns.weight + columns.accumulated;
+  for (int i = 0; i < numeric; ++i) std::fputs("<col align=\"right\" />", out);
+  std::fputs("<col align=\"left\" /></colgroup>\n<thead><tr>", out);
+  if (columns.number) std::fputs("<td>#</td>", out);
+  if (columns.count) std::fputs("<td>count</td>", out);
+  if (columns.weight) std::fputs("<td>weight</td>", out);
+  if (columns.accumulated) std::fputs("<td>Acc. repetitiveness</td>", out);
+  std::fputs("</tr></thead><tbody>\n", out);
+}
+
+}  // namespace
+
+uint32_t listedPhraseCount() {
+  uint32_t listed = 0;
+  for (const phrase* p : corpus.PhraseTable) listed += isListed(*p);
+  return listed;
+}
+
+bool writePhraseRow(const phrase& p, bool morphs, std::FILE* out, long number, PhraseColumns columns,
+                    const char* rowStart, const char* rowEnd) {
+  if (!isListed(p)) return false;
+  if (rowStart) std::fputs(rowStart, out);
+  if (columns.number) std::fprintf(out, "<td>%4ld</td>", number);
+  if (columns.count) std::fprintf(out, "<td>%4ld</td>", static_cast<long>(p.count));
+  if (columns.weight) std::fprintf(out, "<td>%s</td>", formatFixed(p.weight, 9).c_str());
+  if (columns.accumulated) std::fprintf(out, "<td>%s</td>", formatFixed(p.repetitivenessSoFar, 9).c_str());
+  std::fputs("<td>", out);
+  for (int32_t i = 0; i < p.length; ++i) {
+    if (i > 0 && !morphs) std::putc(' ', out);
+    writeText(out, typeText(p.tokens[i].wordType));
+  }
+  std::fputs("</td>", out);
+  std::fputs(rowEnd ? rowEnd : "\n", out);
+  return true;
+}
+
+void writePhraseList(const std::vector<std::string>& fileNames, const double* similarities, bool morphs,
+                     std::FILE* out, unsigned sections, PhraseColumns columns) {
+  if (!out || !corpus.hasPhraseTable) return;
+  writePageHeader(out);
+  writeSettings(out, fileNames, similarities, sections);
+  writeTableHead(out, columns);
+  long number = 1;
+  for (const phrase* p : corpus.PhraseTable) {
+    if (writePhraseRow(*p, morphs, out, number, columns, "<tr>", "</tr>\n")) ++number;
+  }
+  std::fputs("</tbody></table>\n", out);
+  writePageEnd(out);
+}
+
+Status writePhraseListFile(const std::string& path, const std::vector<std::string>& fileNames,
+                           const double* similarities, bool morphs) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return Status::failure(StatusCode::CannotWrite, path, "Cannot write " + path);
+  writePhraseList(fileNames, similarities, morphs, out, AllSections, PhraseColumns{});
+  bool written = std::ferror(out) == 0;
+  if (std::fclose(out) != 0) written = false;
+  if (!written) return Status::failure(StatusCode::CannotWrite, path, "Cannot write " + path);
+  return {};
+}
 
 }  // namespace iterlex

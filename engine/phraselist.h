@@ -2,11 +2,13 @@
 // the figures and a table of the listed phrases in rank order.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "corpus.h"
+#include "status.h"
 
 namespace iterlex {
 
@@ -31,15 +33,31 @@ struct PhraseColumns {
   bool accumulated = true;  // "Acc. repetitiveness"
 };
 
+// Whether a phrase is listed on the page and in the cumulative figures.
+inline bool isListed(const phrase& p) { return p.count >= 2; }
+
+// The number of listed phrases of the last run; 0 before the first run.
+uint32_t listedPhraseCount();
+
 // Writes the whole page to out from the state the last run left. fileNames and
-// similarities are the run's list and values (entry i belongs to name i). Writes
-// nothing before the first run or when out is null.
+// similarities are the run's list and values (entry i belongs to name i); the
+// similarities are listed when there are two names or more and similarities is
+// not null. The settings lines show the settings in force now. Writes nothing
+// before the first run or when out is null.
 void writePhraseList(const std::vector<std::string>& fileNames, const double* similarities, bool morphs,
                      std::FILE* out, unsigned sections, PhraseColumns columns);
 
 // Writes the row of one phrase when it is listed (count at least 2) and says
-// whether it did. With rowEnd null the row ends with a bare line feed.
+// whether it did. With rowStart null nothing goes before the cells; with rowEnd
+// null the row ends with a bare line feed. With morphs set the words of the
+// phrase (characters of a morph) are written without separator.
 bool writePhraseRow(const phrase& p, bool morphs, std::FILE* out, long number, PhraseColumns columns,
                     const char* rowStart, const char* rowEnd);
+
+// Creates the file path and writes the page into it with every section and
+// every column. Fails with CannotWrite when the file cannot be created or
+// written. Before the first run the file is created empty.
+Status writePhraseListFile(const std::string& path, const std::vector<std::string>& fileNames,
+                           const double* similarities, bool morphs);
 
 }  // namespace iterlex

@@ -1,0 +1,152 @@
+#include "engine/markedtext.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/corpus.h"
+#include "engine/reader.h"
+#include "engine/utf8func.h"
+#include "test_support.h"
+#include "report_support.h"
+
+namespace iterlex {
+namespace {
+
+using test::EngineTest;
+using test::pageEnd;
+using test::pageHead;
+using test::readFile;
+using test::readText;
+
+// The whole marked-text page of the input named heading shows, holding body.
+std::string markedPage(const std::string& heading, const std::string& body, const std::string& encoding = "UTF-8") {
+  return pageHead(encoding) + "<h1>" + heading + "</h1><p>\n" + body + "</p>" + pageEnd;
+}
+
+// Sets the claim of every token, in token order.
+void setClaims(const std::vector<uint8_t>& claims) {
+  ASSERT_EQ(claims.size(), corpus.tokenCount);
+  for (size_t i = 0; i < claims.size(); ++i) corpus.tokens[i].claim = claims[i];
+}
+
+constexpr uint8_t F = ClaimFree, S = ClaimFirst, I = ClaimInner, E = ClaimFree | ClaimLastBit,
+                  O = ClaimFirst | ClaimLastBit;
+
+using MarkedTextTest = EngineTest;
+
+TEST_F(MarkedTextTest, MarksClaimedOccurrences) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::vector<uint8_t> claims;
+    std::string body;
+  } cases[] = {
+      {"two sentences", "a b c. a b c.", {S, I, E, F, S, I, E, F}, "<span>a b c</span>. <span>a b c</span>."},
+      {"touching occurrences", "a b a b", {S, E, S, E}, "<span>a b</span> | <span>a b</span>"},
+      {"touching without a gap", "x,x,", {O, O, O, O}, "<span>x</span> |<span>,</span> |<span>x</span> |<span>,</span>"},
+      {"a free token between", "a b c a b", {S, E, F, S, E}, "<span>a b</span> c <span>a b</span>"},
+      {"no repetition", "  one\ntwo three  \n\n", {F, F, F}, "  one<br />\ntwo three"},
+      {"CR LF", "one\r\ntwo\r\n", {F, F}, "one\r<br />\ntwo\r"},
+      {"CR LF inside an occurrence", "a\r\nb a\r\nb", {S, E, S, E}, "<span>a\r<br />\nb</span> | <span>a\r<br />\nb</span>"},
+      {"reserved characters", "x<y & z>w", {F, F, F}, "x&lt;y &amp; z&gt;w"},
+      // A token's start lies after the last ignored byte inside it.
+      {"ignored bytes inside a token", "foo\\bar foo\\bar", {O, O}, "foo\\<span>bar</span> | foo\\<span>bar</span>"},
+  };
+  for (const Case& c : cases) {
+    readText(dir, c.input);
+    setClaims(c.claims);
+    const auto pages = writeMarkedTexts();
+    const std::string input = (dir.path() / "input.txt").string();
+    ASSERT_TRUE(pages) << c.name;
+    EXPECT_EQ(*pages, std::vector<std::string>{input + ".html"}) << c.name;
+    EXPECT_EQ(readFile(input + ".html"), markedPage(input, c.body)) << c.name;
+    EXPECT_TRUE(test::isWellFormedXml(input + ".html")) << c.name;
+  }
+}
+
+TEST_F(MarkedTextTest, DeclaresTheEncodingInForceWhenWriting) {
+  readText(dir, "caf\xE9 caf\xE9");
+  setClaims({O, O});
+  utf8.utf8 = 0;
+  ASSERT_TRUE(writeMarkedTexts());
+  const std::string input = (dir.path() / "input.txt").string();
+  EXPECT_EQ(readFile(input + ".html"), markedPage(input, "<span>caf\xE9</span> | <span>caf\xE9</span>", "ISO-8859-1"));
+  EXPECT_TRUE(test::isWellFormedXml(input + ".html"));
+}
+
+TEST_F(MarkedTextTest, HeadingDoublesBackslashes) {
+  const std::string input = dir.write("back\\slash & co.txt", "word");
+  ASSERT_TRUE(readCorpus({input}).ok());
+  ASSERT_TRUE(writeMarkedTexts());
+  EXPECT_EQ(readFile(input + ".html"), markedPage(dir.path().string() + "/back\\\\slash &amp; co.txt", "word"));
+  EXPECT_EQ(escapeBackslashes("C:\\texts\\a.txt"), "C:\\\\texts\\\\a.txt");
+  EXPECT_EQ(escapeBackslashes("\\\\"), "\\\\\\\\");
+}
+
+// Files without tokens get no page; every page begins without " |" and holds
+// only its own file's bytes.
+TEST_F(MarkedTextTest, OnePagePerFileWithTokens) {
+  const std::vector<std::string> names = {dir.write("empty1.txt", ""), dir.write("a.txt", "x y"),
+                                          dir.write("blank.txt", " \n"), dir.write("b.txt", "x y tail"),
+                                          dir.write("empty2.txt", "")};
+  ASSERT_TRUE(readCorpus(names).ok());
+  setClaims({S, E, S, E, F});
+  const auto pages = writeMarkedTexts();
+  ASSERT_TRUE(pages);
+  EXPECT_EQ(*pages, (std::vector<std::string>{names[3] + ".html", names[1] + ".html"}));
+  EXPECT_EQ(readFile(names[1] + ".html"), markedPage(names[1], "<span>x y</span>"));
+  EXPECT_EQ(readFile(names[3] + ".html"), markedPage(names[3], "<span>x y</span> tail"));
+  for (int empty : {0, 2, 4}) EXPECT_FALSE(std::filesystem::exists(names[empty] + ".html")) << names[empty];
+}
+
+TEST_F(MarkedTextTest, RunWithoutTokensGivesAnEmptyList) {
+  ASSERT_TRUE(readCorpus({dir.write("blank.txt", "  \n")}).ok());
+  const auto pages = writeMarkedTexts();
+  ASSERT_TRUE(pages);
+  EXPECT_TRUE(pages->empty());
+}
+
+TEST_F(MarkedTextTest, NoListBeforeTheFirstRun) {
+  corpus = Corpus{};
+  Status error;
+  EXPECT_FALSE(writeMarkedTexts(&error));
+}
+
+TEST_F(MarkedTextTest, CopyingStopsAtTheEndOfAShortenedInput) {
+  const std::string input = dir.write("input.txt", "alpha beta gamma");
+  ASSERT_TRUE(readCorpus({input}).ok());
+  setClaims({S, E, F});
+  dir.write("input.txt", "alpha b");
+  ASSERT_TRUE(writeMarkedTexts());
+  EXPECT_EQ(readFile(input + ".html"), markedPage(input, "<span>alpha b</span>"));
+}
+
+TEST_F(MarkedTextTest, FailuresReturnNoListAndNameTheFile) {
+  const std::vector<std::string> names = {dir.write("a.txt", "one"), dir.write("b.txt", "two"),
+                                          dir.write("c.txt", "three")};
+  ASSERT_TRUE(readCorpus(names).ok());
+
+  std::filesystem::create_directory(names[1] + ".html");
+  Status error;
+  EXPECT_FALSE(writeMarkedTexts(&error));
+  EXPECT_EQ(error.code, StatusCode::CannotWrite);
+  EXPECT_EQ(error.path, names[1] + ".html");
+  EXPECT_EQ(readFile(names[0] + ".html"), markedPage(names[0], "one"));  // written before stays
+  EXPECT_FALSE(std::filesystem::exists(names[2] + ".html"));
+  std::filesystem::remove(names[1] + ".html");
+
+  std::filesystem::remove(names[2]);
+  error = {};
+  EXPECT_FALSE(writeMarkedTexts(&error));
+  EXPECT_EQ(error.code, StatusCode::CannotOpen);
+  EXPECT_EQ(error.path, names[2]);
+  EXPECT_EQ(error.message, "Cannot open " + names[2] + " for reading");
+  EXPECT_FALSE(std::filesystem::exists(names[2] + ".html"));
+}
+
+}  // namespace
+}  // namespace iterlex
