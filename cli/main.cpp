@@ -1,24 +1,51 @@
-// iterlex-cli: reads text files as one corpus and reports on it.
-#include <CLI/CLI.hpp>
-
+// iterlex-cli: one analysis over the files given, for batch use and scripting.
 #include <cstdio>
-#include <string>
+#include <ctime>
 #include <vector>
 
-#include "engine/corpus.h"
+#include "cli/options.h"
+#include "cli/report.h"
+#include "engine/phraselist.h"
 #include "engine/repetitions.h"
 
-int main(int argc, char** argv) {
-  CLI::App app{"Measures how repetitive a set of plain-text files is."};
-  std::vector<std::string> files;
-  app.add_option("FILE", files, "Text files to analyse")->required();
-  CLI11_PARSE(app, argc, argv);
+namespace {
 
-  const iterlex::RunOutcome outcome = iterlex::runAnalysis(files, nullptr, false);
-  if (!outcome.status.ok()) {
-    std::fprintf(stderr, "%s\n", outcome.status.message.c_str());
-    return outcome.status.code == iterlex::StatusCode::CannotOpen ? 243 : 1;
+// Reports a failure and gives the exit status: 243 for an input that cannot be
+// opened, 1 for anything else.
+int fail(const iterlex::Status& status, bool inputStage) {
+  std::fprintf(stderr, "%s\n", status.message.c_str());
+  return inputStage && status.code == iterlex::StatusCode::CannotOpen ? 243 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace iterlex;
+  cli::CliOptions options;
+  if (const auto status = cli::parseCommandLine(argc, argv, options)) return *status;
+  cli::applySettings(options);
+
+  const bool morphs = options.task == cli::Task::morphs;
+  std::vector<double> similarities(options.files.size(), 0.0);
+  const std::clock_t started = std::clock();
+  const RunOutcome outcome = runAnalysis(options.files, similarities.data(), morphs, options.markedText);
+  const std::clock_t cpuTicks = std::clock() - started;
+  if (!outcome.status.ok()) return fail(outcome.status, true);
+  if (!outcome.pages.ok()) return fail(outcome.pages, false);
+  if (options.phrasesPath) {
+    const Status written = writePhraseListFile(*options.phrasesPath, options.files, similarities.data(), morphs);
+    if (!written.ok()) return fail(written, false);
   }
-  std::printf("tokens: %u\ntypes: %u\n", iterlex::corpus.tokenCount, iterlex::corpus.typeCount);
+
+  const cli::RunReport report =
+      cli::gatherReport(options.task, outcome.repetitiveness, options.files, similarities, cpuTicks);
+  if (options.json)
+    cli::printJson(stdout, report);
+  else
+    cli::printText(stdout, report);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fputs("iterlex-cli: cannot write the results to the standard output\n", stderr);
+    return 1;
+  }
   return 0;
 }

@@ -1,0 +1,235 @@
+#include "options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <cstdio>
+#include <stdexcept>
+
+#include "engine/discovery.h"
+#include "engine/weights.h"
+
+namespace iterlex::cli {
+
+namespace {
+
+// A value the user gave that the option does not take; its text is the whole
+// message.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void badValue(const std::string& option, const std::string& value, const std::string& expected) {
+  throw UsageError(option + ": expected " + expected + ", not '" + value + "'");
+}
+
+// A whole number in decimal (digits only) from low to high, or nothing.
+std::optional<int32_t> parseNumber(const std::string& text, int32_t low, int32_t high, int base = 10) {
+  int32_t value = 0;
+  const char* end = text.data() + text.size();
+  if (text.empty() || text[0] == '-' || text[0] == '+') return std::nullopt;
+  const auto [stop, error] = std::from_chars(text.data(), end, value, base);
+  if (error != std::errc{} || stop != end || value < low || value > high) return std::nullopt;
+  return value;
+}
+
+Task parseTask(const std::string& text) {
+  if (text == "repetitiveness") return Task::repetitiveness;
+  if (text == "version") return Task::version;
+  if (text == "morphs") return Task::morphs;
+  badValue("--task", text, "repetitiveness, version or morphs");
+}
+
+int32_t parseFuzzyLevel(const std::string& text) {
+  if (text == "none") return 0;
+  if (text == "sentence") return 100;
+  if (auto level = parseNumber(text, 0, 100)) return *level;
+  badValue("--fuzzy", text, "a whole number from 0 to 100, none or sentence");
+}
+
+struct WeightName {
+  const char* name;
+  WeightFunction function;
+};
+constexpr WeightName weightNames[] = {
+    {"phrase-frequency", WeightFunction::phraseFrequency},
+    {"phrase-length", WeightFunction::phraseLength},
+    {"frequency-times-length", WeightFunction::frequencyTimesLength},
+    {"inverse-word-frequency", WeightFunction::inverseWordFrequency},
+    {"relative-word-frequency", WeightFunction::relativeWordFrequency},
+    {"probabilistic", WeightFunction::probabilistic},
+    {"probabilistic-b", WeightFunction::probabilisticB},
+};
+
+WeightFunction parseWeight(const std::string& text) {
+  for (const WeightName& w : weightNames)
+    if (text == w.name) return w.function;
+  badValue("--weight", text,
+           "phrase-frequency, phrase-length, frequency-times-length, inverse-word-frequency, "
+           "relative-word-frequency, probabilistic or probabilistic-b");
+}
+
+constexpr int32_t largestCount = 2147483647;
+
+int32_t parseMinWords(const std::string& text) {
+  if (auto n = parseNumber(text, 1, largestCount)) return *n;
+  badValue("--min-words", text, "a whole number of at least 1");
+}
+
+int32_t parseMaxWords(const std::string& text) {
+  if (text == "unlimited") return -1;
+  if (auto n = parseNumber(text, 1, largestCount)) return *n;
+  badValue("--max-words", text, "a whole number of at least 1 or unlimited");
+}
+
+int32_t parsePasses(const std::string& text) {
+  if (auto n = parseNumber(text, 1, 2)) return *n;
+  badValue("--passes", text, "1 or 2");
+}
+
+struct ClassName {
+  const char* name;
+  CharClass charClass;
+};
+constexpr ClassName classNames[] = {
+    {"part-of-token", PartOfToken},   {"ignored", Ignored},
+    {"atomic-token", AtomicToken},    {"white-space", WhiteSpace},
+    {"token-delimiter", TokenDelimiter}, {"sentence-delimiter", SentenceDelimiter},
+};
+
+std::optional<unsigned char> parseByte(const std::string& text) {
+  std::optional<int32_t> value;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    value = text.size() <= 4 ? parseNumber(text.substr(2), 0, 255, 16) : std::nullopt;
+  else
+    value = parseNumber(text, 0, 255);
+  if (!value) return std::nullopt;
+  return static_cast<unsigned char>(*value);
+}
+
+std::pair<unsigned char, CharClass> parseByteClass(const std::string& text) {
+  const std::string expected =
+      "B:CLASS with B from 0 to 255 or 0x00 to 0xFF and CLASS one of part-of-token, ignored, atomic-token, "
+      "white-space, token-delimiter, sentence-delimiter";
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos) badValue("--byte-class", text, expected);
+  const auto byte = parseByte(text.substr(0, colon));
+  const std::string className = text.substr(colon + 1);
+  if (byte) {
+    for (const ClassName& c : classNames)
+      if (className == c.name) return {*byte, c.charClass};
+  }
+  badValue("--byte-class", text, expected);
+}
+
+// The raw texts of the options that take a value, checked after parsing.
+struct RawOptions {
+  std::string task = "repetitiveness";
+  std::string fuzzy = "0";
+  std::string weight = "probabilistic";
+  std::string minWords = "2";
+  std::string maxWords = "unlimited";
+  std::string passes = "1";
+  std::vector<std::string> byteClasses;
+  std::string phrases;
+  bool noMarkedText = false;
+};
+
+void defineOptions(CLI::App& app, RawOptions& raw, CliOptions& options) {
+  app.add_option("--task", raw.task, "repetitiveness | version | morphs (default repetitiveness)")
+      ->type_name("TASK");
+  app.add_option("--fuzzy", raw.fuzzy,
+                 "Fuzzy match level: a whole number 0..100, or none (0) or sentence (100) (default 0)")
+      ->type_name("LEVEL");
+  app.add_option("--weight", raw.weight,
+                 "Weight function: phrase-frequency | phrase-length | frequency-times-length | "
+                 "inverse-word-frequency | relative-word-frequency | probabilistic | probabilistic-b "
+                 "(default probabilistic)")
+      ->type_name("NAME");
+  app.add_option("--min-words", raw.minWords, "Fewest words in a phrase, at least 1 (default 2)")->type_name("N");
+  app.add_option("--max-words", raw.maxWords, "Most words in a phrase, at least 1, or unlimited (default unlimited)")
+      ->type_name("N|unlimited");
+  app.add_option("--passes", raw.passes, "Weight and selection passes: 1 or 2 (default 1)")->type_name("1|2");
+  app.add_flag("--case-sensitive", options.caseSensitive, "Words differing in case are different words");
+  app.add_option("--byte-class", raw.byteClasses,
+                 "Class of input byte B (0..255 or 0xHH): part-of-token | ignored | atomic-token | white-space | "
+                 "token-delimiter | sentence-delimiter; repeatable")
+      ->type_name("B:CLASS")
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("--phrases", raw.phrases, "Also write the phrase list page to PATH")->type_name("PATH");
+  app.add_flag("--no-marked-text", raw.noMarkedText, "Do not write the marked-text pages (FILE.html)");
+  app.add_flag("--json", options.json, "Print the figures as one JSON object");
+  app.add_option("FILE", options.files, "Text files to analyse, read as one corpus")->required()->type_name("");
+}
+
+void checkValues(const CLI::App& app, const RawOptions& raw, CliOptions& options) {
+  options.task = parseTask(raw.task);
+  options.fuzzyLevel = parseFuzzyLevel(raw.fuzzy);
+  options.weightFunction = parseWeight(raw.weight);
+  options.minWords = parseMinWords(raw.minWords);
+  options.maxWords = parseMaxWords(raw.maxWords);
+  options.passes = parsePasses(raw.passes);
+  for (const std::string& text : raw.byteClasses) options.byteClasses.push_back(parseByteClass(text));
+  if (app.count("--phrases")) {
+    if (raw.phrases.empty()) throw UsageError("--phrases: expected a file name");
+    options.phrasesPath = raw.phrases;
+  }
+  options.markedText = !raw.noMarkedText;
+  for (const std::string& file : options.files)
+    if (file.empty()) throw UsageError("FILE: a file name cannot be empty");
+}
+
+int usageError(const std::string& message) {
+  std::string line = message;
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  std::fprintf(stderr, "iterlex-cli: %s (see iterlex-cli --help)\n", line.c_str());
+  return 2;
+}
+
+}  // namespace
+
+std::optional<int> parseCommandLine(int argc, const char* const* argv, CliOptions& options) {
+  CLI::App app{"Measures how repetitive a set of plain-text files is and how much of one text recurs in the others.",
+               "iterlex-cli"};
+  app.set_version_flag("--version", "iterlex-cli " ITERLEX_VERSION);
+  RawOptions raw;
+  defineOptions(app, raw, options);
+  try {
+    app.parse(argc, argv);
+    checkValues(app, raw, options);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    return usageError(e.what());
+  } catch (const UsageError& e) {
+    return usageError(e.what());
+  }
+  return std::nullopt;
+}
+
+void applySettings(const CliOptions& options) {
+  settings.versionComparison = options.task == Task::version;
+  settings.caseSensitive = options.caseSensitive;
+  setFuzzyLevel(options.fuzzyLevel);
+  setWeightFunction(options.weightFunction);
+  setMinWords(options.minWords);
+  setMaxWordsOrUnlimited(options.maxWords < 0, options.maxWords);
+  setPasses(options.passes);
+  for (const auto& [byte, charClass] : options.byteClasses) inputFilter[byte] = charClass;
+}
+
+const char* taskName(Task task) {
+  switch (task) {
+    case Task::repetitiveness: return "repetitiveness";
+    case Task::version: return "version";
+    case Task::morphs: return "morphs";
+  }
+  return "";
+}
+
+}  // namespace iterlex::cli
