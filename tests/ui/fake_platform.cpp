@@ -1,0 +1,40 @@
+#include "fake_platform.h"
+
+#include <QDialog>
+#include <QFileInfo>
+
+FakePlatform::FakePlatform() : previous(platform::install(this)) {}
+
+FakePlatform::~FakePlatform() { platform::install(previous); }
+
+void FakePlatform::messageBox(QWidget*, const QString& text, const QString& caption, platform::Buttons buttons) {
+  messages.append({text, caption, buttons});
+}
+
+int FakePlatform::execDialog(QDialog& dialog) {
+  dialogsShown << dialog.objectName();
+  dialog.setResult(QDialog::Rejected);
+  dialog.show();
+  if (onDialog) onDialog(dialog);
+  dialog.hide();
+  return dialog.result();
+}
+
+QStringList FakePlatform::chooseFiles(QWidget*, const platform::FileDialogOptions& options) {
+  fileDialogs << options;
+  return fileChoices.isEmpty() ? QStringList() : fileChoices.takeFirst();
+}
+
+bool FakePlatform::openDocument(QWidget*, const QString& path) {
+  opened << path;
+  return documentsOpen && QFileInfo::exists(path);
+}
+
+bool FakePlatform::startProgram(const QString& program, const QString& argument) {
+  started.append({program, argument});
+  return true;
+}
+
+qint64 FakePlatform::processorTicks() { return ticks.isEmpty() ? 0 : ticks.takeFirst(); }
+
+qint64 FakePlatform::ticksPerSecond() { return perSecond; }

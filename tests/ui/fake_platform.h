@@ -1,0 +1,57 @@
+// A platform layer for the tests: it records what the windows ask of the
+// system and answers from what the test has prepared, so that no modal window
+// ever waits for a user.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "ui/platform.h"
+
+class FakePlatform : public platform::Platform {
+ public:
+  struct Message {
+    QString text;
+    QString caption;
+    platform::Buttons buttons;
+  };
+  struct Start {
+    QString program;
+    QString argument;
+  };
+
+  FakePlatform();
+  ~FakePlatform() override;
+
+  // Acts as the user while a dialog is shown modally: types, clicks OK or
+  // Cancel. Without it the dialog is closed at once with Cancel.
+  std::function<void(QDialog&)> onDialog;
+  QStringList dialogsShown;  // object names, in order
+
+  QList<Message> messages;
+
+  // The answers of the file-open dialog, one per showing; an empty list (or
+  // none left) is a cancel.
+  QList<QStringList> fileChoices;
+  QList<platform::FileDialogOptions> fileDialogs;
+
+  bool documentsOpen = true;  // whether a program is associated with pages
+  QStringList opened;         // documents asked to be opened, in order
+  QList<Start> started;
+
+  QList<qint64> ticks;  // processor clock readings, in turn; 0 when none left
+  qint64 perSecond = 1000;
+
+  void messageBox(QWidget* owner, const QString& text, const QString& caption, platform::Buttons buttons) override;
+  int execDialog(QDialog& dialog) override;
+  QStringList chooseFiles(QWidget* owner, const platform::FileDialogOptions& options) override;
+  bool openDocument(QWidget* owner, const QString& path) override;
+  bool startProgram(const QString& program, const QString& argument) override;
+  qint64 processorTicks() override;
+  qint64 ticksPerSecond() override;
+
+ private:
+  platform::Platform* previous;
+};

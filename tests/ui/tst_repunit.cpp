@@ -1,0 +1,380 @@
+// The main window: its start-up state, the menus that change the settings,
+// and the Run command with its results.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+#include <memory>
+
+#include "engine/charclass.h"
+#include "engine/discovery.h"
+#include "engine/settings.h"
+#include "ui/Files.h"
+#include "ui/application.h"
+#include "ui/fyzzyness.h"
+#include "ui/repunit.h"
+#include "ui_fixture.h"
+
+namespace {
+
+QList<QLabel*> valueLabels() {
+  return {Form1->labeltypes,          Form1->labeltokens,        Form1->labelWordRepetitiveness,
+          Form1->fiducialTextLengthLabel, Form1->reducedTextLengthLabel, Form1->reducedTextLengthLabel2,
+          Form1->RepetitivenessLabel, Form1->realUnmatchedLabel, Form1->realUnmatchedPercLabel,
+          Form1->sumofphrasesLabel};
+}
+
+QStringList valueTexts() {
+  QStringList texts;
+  for (QLabel* label : valueLabels()) texts << label->text();
+  return texts;
+}
+
+QString cell(int row, int column) {
+  const QTableWidgetItem* item = Form1->StringGrid2->item(row, column);
+  return item ? item->text() : QString();
+}
+
+QAction* fuzzyItem(const QString& name) {
+  const QList<QAction*> items = {Form1->sentence1, Form1->N951,     Form1->N851, Form1->N751,
+                                 Form1->N501,      Form1->Nolimit1, Form1->Other1};
+  for (QAction* item : items) {
+    if (item->text() == name) return item;
+  }
+  return nullptr;
+}
+
+QString checkedFuzzyItem() {
+  const QList<QAction*> items = {Form1->sentence1, Form1->N951,     Form1->N851, Form1->N751,
+                                 Form1->N501,      Form1->Nolimit1, Form1->Other1};
+  QStringList checked;
+  for (QAction* item : items) {
+    if (item->isChecked()) checked << item->text();
+  }
+  return checked.join(QLatin1Char('|'));
+}
+
+// A text in which one passage of five words recurs in the next sentence.
+const QByteArray catText = "the cat sat on the mat. the cat sat on the hat.";
+
+}  // namespace
+
+class tst_TForm1 : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { ui = std::make_unique<UiFixture>(); }
+  void cleanup() { ui.reset(); }
+
+  void startUpShowsTheDefaults();
+  void inputFilterHoldsItsDefaultsOnceTheWindowsExist();
+  void fixedFuzzyItems_data();
+  void fixedFuzzyItems();
+  void otherFuzzyLevel_data();
+  void otherFuzzyLevel();
+  void taskSwitchingShowsAndHidesTheTable();
+  void caseSensitivityToggles();
+  void runWithAnEmptyListDoesNothing();
+  void runWithNothingCheckedAsksForAFile();
+  void runWithAMissingFileKeepsThePreviousResults();
+  void processingTime_data();
+  void processingTime();
+  void runOnAnEmptyFileLeavesTheWordLevelEmpty();
+  void runFillsTheLabels();
+  void versionComparisonFillsTheTableInListOrder();
+  void closingTheWindowAnnouncesTheEnd();
+
+ private:
+  std::unique_ptr<UiFixture> ui;
+};
+
+void tst_TForm1::startUpShowsTheDefaults() {
+  QCOMPARE(Form1->windowTitle(), QStringLiteral("Iterlex"));
+  QCOMPARE(Form1->size(), QSize(652, 628));
+  QCOMPARE(Form1->TaskLabel->text(), QStringLiteral("Repetitiveness."));
+  QVERIFY(Form1->Repetitiveness1->isChecked());
+  QVERIFY(!Form1->Morphs1->isChecked());
+  QCOMPARE(Form1->CaseSensititvity->text(), QStringLiteral("no"));
+  QVERIFY(!Form1->Casesensitiveanalysis1->isChecked());
+  QCOMPARE(Form1->labelweightfunction->text(), QStringLiteral("Information-theoretical optimal ranking"));
+  QCOMPARE(Form1->fuzzynessText->text(), QStringLiteral("no limit"));
+  QCOMPARE(checkedFuzzyItem(), QStringLiteral("&No limit"));
+  QCOMPARE(Form1->labelmin->text(), QStringLiteral("2"));
+  QCOMPARE(Form1->labelmax->text(), QStringLiteral("unlimited"));
+  QVERIFY(Form1->StringGrid2->isHidden());
+  QVERIFY(Form1->Label1->isHidden());
+  QCOMPARE(Form1->labeltime->text(), QStringLiteral("(Processing Time)"));
+  for (const QString& text : valueTexts()) QVERIFY(text.isEmpty());
+  QVERIFY(!Form1->markedFiles);
+  QVERIFY(!Form1->phrasesFile);
+}
+
+void tst_TForm1::inputFilterHoldsItsDefaultsOnceTheWindowsExist() {
+  ui.reset();
+  for (iterlex::CharClass& entry : iterlex::inputFilter) entry = iterlex::WhiteSpace;
+  ui = std::make_unique<UiFixture>();
+  QCOMPARE(iterlex::charClassOf(' '), iterlex::TokenDelimiter);
+  QCOMPARE(iterlex::charClassOf('\\'), iterlex::Ignored);
+  QCOMPARE(iterlex::charClassOf('.'), iterlex::SentenceDelimiter);
+}
+
+void tst_TForm1::fixedFuzzyItems_data() {
+  QTest::addColumn<QString>("item");
+  QTest::addColumn<int>("level");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("sentence") << "&Sentence" << 100 << "sentence";
+  QTest::newRow("95") << "&95%" << 95 << "95%";
+  QTest::newRow("85") << "&85%" << 85 << "85%";
+  QTest::newRow("75") << "&75%" << 75 << "75%";
+  QTest::newRow("50") << "&50%" << 50 << "50%";
+}
+
+void tst_TForm1::fixedFuzzyItems() {
+  QFETCH(QString, item);
+  QFETCH(int, level);
+  QFETCH(QString, shown);
+  fuzzyItem(item)->trigger();
+  QCOMPARE(iterlex::getFuzzyLevel(), level);
+  QCOMPARE(Form1->fuzzynessText->text(), shown);
+  QCOMPARE(checkedFuzzyItem(), item);
+  Form1->Nolimit1->trigger();
+  QCOMPARE(iterlex::getFuzzyLevel(), 0);
+  QCOMPARE(Form1->fuzzynessText->text(), QStringLiteral("no limit"));
+  QCOMPARE(checkedFuzzyItem(), QStringLiteral("&No limit"));
+}
+
+void tst_TForm1::otherFuzzyLevel_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<bool>("cancel");
+  QTest::addColumn<int>("level");
+  QTest::addColumn<QString>("shown");
+  QTest::addColumn<QString>("checked");
+  QTest::addColumn<QString>("message");
+  // The level in force before is 50.
+  QTest::newRow("75 is a menu level") << "75" << false << 75 << "75%" << "&75%" << "";
+  QTest::newRow("60 has no item") << "60" << false << 60 << "60" << "&Other..." << "";
+  QTest::newRow("100") << "100" << false << 100 << "sentence" << "&Sentence" << "";
+  QTest::newRow("0") << "0" << false << 0 << "no limit" << "&No limit" << "";
+  QTest::newRow("101") << "101" << false << 50 << "50%" << "&50%" << "Enter a value between 0 and 100";
+  QTest::newRow("-1") << "-1" << false << 50 << "50%" << "&50%" << "Enter a value between 0 and 100";
+  QTest::newRow("not a number") << "6o" << false << 50 << "50%" << "&50%" << "\"6o\" is not a whole number.";
+  QTest::newRow("empty") << "" << false << 50 << "50%" << "&50%" << "\"\" is not a whole number.";
+  QTest::newRow("cancelled") << "60" << true << 50 << "50%" << "&50%" << "";
+}
+
+void tst_TForm1::otherFuzzyLevel() {
+  QFETCH(QString, typed);
+  QFETCH(bool, cancel);
+  QFETCH(int, level);
+  QFETCH(QString, shown);
+  QFETCH(QString, checked);
+  QFETCH(QString, message);
+  Form1->N501->trigger();
+
+  bool acceptedAtOnce = false;
+  QString textAfterOk;
+  ui->fake.onDialog = [&](QDialog& dialog) {
+    OtherFuzzyDlg->OtherFuzzyMatchLevel->clear();
+    QTest::keyClicks(OtherFuzzyDlg->OtherFuzzyMatchLevel, typed);
+    if (cancel) {
+      OtherFuzzyDlg->CancelBtn->click();
+      return;
+    }
+    OtherFuzzyDlg->OKBtn->click();
+    acceptedAtOnce = dialog.result() == QDialog::Accepted;
+    textAfterOk = OtherFuzzyDlg->OtherFuzzyMatchLevel->text();
+    if (!acceptedAtOnce) OtherFuzzyDlg->CancelBtn->click();  // the user gives up
+  };
+  Form1->Other1->trigger();
+
+  QCOMPARE(ui->fake.dialogsShown, QStringList{QStringLiteral("OtherFuzzyDlg")});
+  QCOMPARE(iterlex::getFuzzyLevel(), level);
+  QCOMPARE(Form1->fuzzynessText->text(), shown);
+  QCOMPARE(checkedFuzzyItem(), checked);
+  if (message.isEmpty()) {
+    QVERIFY(ui->fake.messages.isEmpty());
+    QCOMPARE(acceptedAtOnce, !cancel);
+  } else {
+    QCOMPARE(ui->fake.messages.size(), 1);
+    QCOMPARE(ui->fake.messages[0].text, message);
+    QCOMPARE(ui->fake.messages[0].buttons, platform::Buttons::Ok);
+    if (message.startsWith(QLatin1String("Enter"))) {
+      QCOMPARE(ui->fake.messages[0].caption, QStringLiteral("Invalid fuzzy match level"));
+    }
+    QVERIFY(!acceptedAtOnce);
+    QCOMPARE(textAfterOk, typed);
+  }
+  QCOMPARE(OtherFuzzyDlg->OtherFuzzyMatchLevel->text(), typed);  // kept for the next opening
+}
+
+void tst_TForm1::taskSwitchingShowsAndHidesTheTable() {
+  ui->listFiles({ui->writeFile("one.txt", catText), ui->writeFile("two.txt", catText)});
+  Form1->Versioncomparison1->trigger();
+  QVERIFY(iterlex::settings.versionComparison);
+  QCOMPARE(Form1->TaskLabel->text(), QStringLiteral("Version comparison."));
+  QVERIFY(!Form1->StringGrid2->isHidden());
+  QVERIFY(!Form1->Label1->isHidden());
+  Form1->Run();
+  QCOMPARE(Form1->StringGrid2->rowCount(), 2);
+
+  Form1->Repetitiveness1->trigger();
+  QVERIFY(!iterlex::settings.versionComparison);
+  QCOMPARE(Form1->TaskLabel->text(), QStringLiteral("Repetitiveness."));
+  QVERIFY(Form1->StringGrid2->isHidden());
+  QVERIFY(Form1->Label1->isHidden());
+
+  Form1->Versioncomparison1->trigger();
+  QVERIFY(!Form1->StringGrid2->isHidden());
+  QCOMPARE(cell(0, 0), ui->path("one.txt"));
+  QCOMPARE(cell(1, 0), ui->path("two.txt"));
+
+  Form1->Morphs1->trigger();
+  QVERIFY(Form1->Morphs1->isChecked());
+  QVERIFY(!iterlex::settings.versionComparison);
+  QCOMPARE(Form1->TaskLabel->text(), QStringLiteral("Morphs."));
+  QVERIFY(Form1->StringGrid2->isHidden());
+  Form1->Repetitiveness1->trigger();
+  QVERIFY(!Form1->Morphs1->isChecked());
+  QVERIFY(Form1->Repetitiveness1->isChecked());
+}
+
+void tst_TForm1::caseSensitivityToggles() {
+  Form1->Casesensitiveanalysis1->trigger();
+  QVERIFY(iterlex::settings.caseSensitive);
+  QCOMPARE(Form1->CaseSensititvity->text(), QStringLiteral("yes"));
+  QVERIFY(Form1->Casesensitiveanalysis1->isChecked());
+  Form1->Casesensitiveanalysis1->trigger();
+  QVERIFY(!iterlex::settings.caseSensitive);
+  QCOMPARE(Form1->CaseSensititvity->text(), QStringLiteral("no"));
+  QVERIFY(!Form1->Casesensitiveanalysis1->isChecked());
+}
+
+void tst_TForm1::runWithAnEmptyListDoesNothing() {
+  Form1->labeltypes->setText(QStringLiteral("7"));
+  Form1->Run1->trigger();
+  QCOMPARE(Form1->labeltypes->text(), QStringLiteral("7"));
+  QCOMPARE(Form1->labeltime->text(), QStringLiteral("(Processing Time)"));
+  QVERIFY(ui->fake.messages.isEmpty());
+}
+
+void tst_TForm1::runWithNothingCheckedAsksForAFile() {
+  const QString file = ui->writeFile("one.txt", catText);
+  ui->listFiles({file});
+  Form1->Run();
+  QCOMPARE(Form1->labeltypes->text(), QStringLiteral("7"));
+  QCOMPARE(selectedFiles, std::vector<std::string>{file.toStdString()});
+
+  FileList->CheckListBox1->item(0)->setCheckState(Qt::Unchecked);
+  Form1->Run();
+  QCOMPARE(ui->fake.messages.size(), 1);
+  QCOMPARE(ui->fake.messages[0].text, QStringLiteral("You have to select at least one file from the file list."));
+  QCOMPARE(ui->fake.messages[0].caption, QStringLiteral("Iterlex."));
+  QCOMPARE(ui->fake.messages[0].buttons, platform::Buttons::OkCancel);
+  for (const QString& text : valueTexts()) QVERIFY(text.isEmpty());
+  QCOMPARE(selectedFiles, std::vector<std::string>{file.toStdString()});  // the last run's list stays
+}
+
+void tst_TForm1::runWithAMissingFileKeepsThePreviousResults() {
+  const QString file = ui->writeFile("one.txt", catText);
+  ui->listFiles({file});
+  ui->fake.ticks = {0, 42};
+  Form1->Run();
+  const QStringList shown = valueTexts();
+  QVERIFY(!shown[0].isEmpty());
+
+  const QString missing = ui->path("missing.txt");
+  ui->listFiles({missing});
+  Form1->Run();
+  QCOMPARE(ui->fake.messages.size(), 1);
+  QCOMPARE(ui->fake.messages[0].text, QStringLiteral("Cannot open %1 for reading").arg(missing));
+  QCOMPARE(ui->fake.messages[0].caption, QStringLiteral("Iterlex."));
+  QCOMPARE(valueTexts(), shown);
+  QCOMPARE(Form1->labeltime->text(), QStringLiteral("0,042 CPU s"));
+  QCOMPARE(selectedFiles, std::vector<std::string>{file.toStdString()});
+  QCOMPARE(similarities.size(), size_t{1});
+}
+
+void tst_TForm1::processingTime_data() {
+  QTest::addColumn<qint64>("perSecond");
+  QTest::addColumn<qint64>("start");
+  QTest::addColumn<qint64>("end");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("1005 ms") << qint64(1000) << qint64(17) << qint64(1022) << "1,005 CPU s";
+  QTest::newRow("42 ms") << qint64(1000) << qint64(0) << qint64(42) << "0,042 CPU s";
+  QTest::newRow("0 ms") << qint64(1000) << qint64(5) << qint64(5) << "0,000 CPU s";
+  QTest::newRow("microsecond ticks") << qint64(1000000) << qint64(0) << qint64(61234567) << "61,234 CPU s";
+}
+
+void tst_TForm1::processingTime() {
+  QFETCH(qint64, perSecond);
+  QFETCH(qint64, start);
+  QFETCH(qint64, end);
+  QFETCH(QString, shown);
+  ui->listFiles({ui->writeFile("one.txt", catText)});
+  ui->fake.perSecond = perSecond;
+  ui->fake.ticks = {start, end};
+  Form1->Run();
+  QCOMPARE(Form1->labeltime->text(), shown);
+}
+
+void tst_TForm1::runOnAnEmptyFileLeavesTheWordLevelEmpty() {
+  ui->listFiles({ui->writeFile("empty.txt", "")});
+  Form1->Run();
+  QCOMPARE(Form1->labeltypes->text(), QStringLiteral("0"));
+  QCOMPARE(Form1->labeltokens->text(), QStringLiteral("0"));
+  QCOMPARE(Form1->labelWordRepetitiveness->text(), QString());
+  QCOMPARE(Form1->fiducialTextLengthLabel->text(), QStringLiteral("0"));
+  QCOMPARE(Form1->RepetitivenessLabel->text(), QStringLiteral("1.000000"));
+  QCOMPARE(Form1->realUnmatchedPercLabel->text(), QStringLiteral("( 0% of all tokens in the text. )"));
+}
+
+// One passage of five words, "the cat sat on the", claims both its
+// occurrences; "mat" and "hat" stay free. 12 word tokens of 7 types (the full
+// stop is a type), reduced length 2 + 5, text length 2 + 2 * 5.
+void tst_TForm1::runFillsTheLabels() {
+  ui->listFiles({ui->writeFile("cat.txt", catText)});
+  Form1->Run1->trigger();
+  QCOMPARE(Form1->labeltypes->text(), QStringLiteral("7"));
+  QCOMPARE(Form1->labeltokens->text(), QStringLiteral("12"));
+  QCOMPARE(Form1->labelWordRepetitiveness->text(), QStringLiteral("1.714286"));
+  QCOMPARE(Form1->fiducialTextLengthLabel->text(), QStringLiteral("12"));
+  QCOMPARE(Form1->reducedTextLengthLabel->text(), QStringLiteral("7"));
+  QCOMPARE(Form1->reducedTextLengthLabel2->text(), QStringLiteral("7"));
+  QCOMPARE(Form1->RepetitivenessLabel->text(), QStringLiteral("1.714286"));
+  QCOMPARE(Form1->realUnmatchedLabel->text(), QStringLiteral("2"));
+  QCOMPARE(Form1->realUnmatchedPercLabel->text(), QStringLiteral("( 17 % of all tokens in the text. )"));
+  QCOMPARE(Form1->sumofphrasesLabel->text(), QStringLiteral("5"));
+  QVERIFY(Form1->StringGrid2->isHidden());
+}
+
+// The passage "the cat sat on the" lies in both checked files: 5 of the 6
+// word tokens of the first file and 5 of the 9 of the third are claimed.
+void tst_TForm1::versionComparisonFillsTheTableInListOrder() {
+  const QString first = ui->writeFile("first.txt", "the cat sat on the mat.");
+  const QString second = ui->writeFile("second.txt", "the cat sat on the rug.");
+  const QString third = ui->writeFile("third.txt", "the cat sat on the hat. a dog ran.");
+  ui->listFiles({first, second, third}, {second});
+  Form1->Versioncomparison1->trigger();
+  Form1->Run();
+  QCOMPARE(Form1->StringGrid2->rowCount(), 2);
+  QCOMPARE(cell(0, 0), first);
+  QCOMPARE(cell(0, 1), QStringLiteral("83 % "));
+  QCOMPARE(cell(1, 0), third);
+  QCOMPARE(cell(1, 1), QStringLiteral("55 % "));
+  for (const QString& text : valueTexts()) QVERIFY(text.isEmpty());
+  QCOMPARE(selectedFiles, (std::vector<std::string>{first.toStdString(), third.toStdString()}));
+}
+
+void tst_TForm1::closingTheWindowAnnouncesTheEnd() {
+  QSignalSpy closed(Form1, &TForm1::closed);
+  Form1->show();
+  Form1->Exit1->trigger();
+  QCOMPARE(closed.count(), 1);
+  QVERIFY(!Form1->isVisible());
+}
+
+QTEST_MAIN(tst_TForm1)
+#include "tst_repunit.moc"

@@ -1,0 +1,44 @@
+#include "ui_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+
+#include "engine/discovery.h"
+#include "engine/settings.h"
+#include "engine/weights.h"
+#include "ui/Files.h"
+#include "ui/application.h"
+#include "ui/repunit.h"
+
+UiFixture::UiFixture() : workingDirectory(QDir::currentPath()) {
+  iterlex::settings = iterlex::AnalysisSettings{};
+  iterlex::setFuzzyLevel(0);
+  iterlex::setWeightFunction(iterlex::WeightFunction::probabilistic);
+  selectedFiles.clear();
+  similarities.clear();
+  createForms();
+}
+
+UiFixture::~UiFixture() {
+  destroyForms();
+  QDir::setCurrent(workingDirectory);
+}
+
+QString UiFixture::path(const QString& name) const { return folder.filePath(name); }
+
+QString UiFixture::writeFile(const QString& name, const QByteArray& contents) const {
+  QFile file(path(name));
+  if (file.open(QIODevice::WriteOnly)) file.write(contents);
+  return path(name);
+}
+
+void UiFixture::listFiles(const QStringList& names, const QStringList& unchecked) const {
+  for (const QString& name : names) {
+    FileList->addFile(name);
+    if (unchecked.contains(name)) {
+      QListWidget* list = FileList->CheckListBox1;
+      list->item(list->count() - 1)->setCheckState(Qt::Unchecked);
+    }
+  }
+}

@@ -1,0 +1,45 @@
+#include "ui/application.h"
+
+#include <QFileInfo>
+
+#include "ui/Files.h"
+#include "ui/about.h"
+#include "ui/filter.h"
+#include "ui/fyzzyness.h"
+#include "ui/phrschrt.h"
+#include "ui/repunit.h"
+#include "ui/wghtform.h"
+
+void createForms() {
+  Form1 = new TForm1;
+  OtherFuzzyDlg = new TOtherFuzzyDlg;
+  AboutDlg = new TAboutDlg;
+  FilterDlg = new TFilterDlg;
+  WeightDlg = new TWeightDlg;
+  PhraseChart = new TPhraseChart;
+  FileList = new TFileList;
+}
+
+namespace {
+
+template <typename Window>
+void destroy(Window*& window) {
+  delete window;
+  window = nullptr;
+}
+
+}  // namespace
+
+void destroyForms() {
+  destroy(Form1);
+  destroy(OtherFuzzyDlg);
+  destroy(AboutDlg);
+  destroy(FilterDlg);
+  destroy(WeightDlg);
+  destroy(PhraseChart);
+  destroy(FileList);
+}
+
+void addFilesFromCommandLine(const QStringList& names) {
+  for (const QString& name : names) FileList->addFile(QFileInfo(name).absoluteFilePath());
+}

@@ -1,0 +1,62 @@
+// The few services of the operating system that the windows use: message
+// boxes, modal dialogs, the file-open dialog, opening a document with the
+// program associated with it, starting a program without waiting, and the
+// processor clock. The windows call only this layer for them, so that a test
+// can install a fake and no modal window ever waits for a user.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QDialog;
+class QWidget;
+
+namespace platform {
+
+enum class Buttons { Ok, OkCancel };
+
+// What the file-open dialog starts with.
+struct FileDialogOptions {
+  QString defaultExtension;  // appended to a name typed without one
+  QString fileName;          // the text of the name box; a pattern filters the listing
+  bool multipleSelection = false;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Shows a message and waits until the user closes it.
+  virtual void messageBox(QWidget* owner, const QString& text, const QString& caption, Buttons buttons) = 0;
+  // Shows the dialog modally and returns its result (QDialog::Accepted or Rejected).
+  virtual int execDialog(QDialog& dialog) = 0;
+  // Shows the file-open dialog; returns the full names chosen, none when cancelled.
+  virtual QStringList chooseFiles(QWidget* owner, const FileDialogOptions& options) = 0;
+  // Opens the file with the program the system associates with it. False when
+  // the file is missing or no program could be started for it.
+  virtual bool openDocument(QWidget* owner, const QString& path) = 0;
+  // Starts the program, searched on the path, with one argument, and does not
+  // wait for it. False when it could not be started.
+  virtual bool startProgram(const QString& program, const QString& argument) = 0;
+  // Processor time used by this process, in ticks.
+  virtual qint64 processorTicks() = 0;
+  virtual qint64 ticksPerSecond() = 0;
+};
+
+// The platform in force: the installed one, else the system's.
+Platform& current();
+// Installs a platform (not owned) and returns the previous one; null restores the system's.
+Platform* install(Platform* platform);
+
+// The system's conversion of a text to a whole number: optional blanks around
+// an optional sign and decimal digits, within the range of int. False otherwise.
+bool toInteger(const QString& text, int& value);
+
+// The programs started when no program is associated with a page: one that
+// shows a formatted document (the marked-text pages) and one for plain text
+// (the phrase list). On other systems than Windows, the first candidate found
+// on the path; the last candidate when none is.
+QString documentFallbackProgram();
+QString textFallbackProgram();
+
+}  // namespace platform

@@ -1,0 +1,180 @@
+// The main window: the menus, the settings in force, the Run command with its
+// results, and the views of the last run.
+#pragma once
+
+#include <QMainWindow>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/platform.h"
+
+class QAction;
+class QActionGroup;
+class QFrame;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QTableWidget;
+
+// The names of the checked files of the last run that had one, in list order,
+// and the similarity of each (entry i belongs to file i). The phrase list page
+// reads them again after the run.
+extern std::vector<std::string> selectedFiles;
+extern std::vector<double> similarities;
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Shows the fuzzy match level in force in fuzzynessText and the fuzzy items.
+  void showFuzzyLevel();
+  // Writes labelmin and labelmax from the words-per-phrase limits in force.
+  void showWordsPerPhrase();
+
+  void Run();
+  void Mark();
+  void phrases();
+  void ChooseNameOfTextFile();
+  void clearFileList();
+
+  QMenuBar* MainMenu1;
+  QMenu* File;
+  QAction* Open1;
+  QAction* Clearfilelist1;
+  QAction* Editfilelist1;
+  QAction* N2;
+  QAction* Exit1;
+  QMenu* P1;
+  QAction* Repetitiveness1;
+  QAction* Versioncomparison1;
+  QAction* Morphs1;
+  QAction* Run1;
+  QMenu* View;
+  QAction* Files1;
+  QAction* Markedtext1;
+  QAction* Listofphrases1;
+  QAction* Chartofphrases1;
+  QMenu* Options1;
+  QAction* Casesensitiveanalysis1;
+  QAction* Inputfilter1;
+  QAction* N4;
+  QAction* Weightfunctions1;
+  QAction* N1;
+  QAction* sentence1;
+  QAction* N951;
+  QAction* N851;
+  QAction* N751;
+  QAction* N501;
+  QAction* Nolimit1;
+  QAction* Other1;
+  QMenu* Help;
+  QAction* About;
+
+  QFrame* Panel3;
+  QFrame* Panel4;
+  QFrame* Panel1;
+  QFrame* Panel2;
+
+  // The settings block.
+  QLabel* TaskLabel;
+  QLabel* CaseSensititvity;
+  QLabel* labelweightfunction;
+  QLabel* matchlevel;
+  QLabel* fuzzynessText;
+  QLabel* Label13;
+  QLabel* labelmin;
+  QLabel* labelmax;
+
+  // The results area.
+  QLabel* fiducialTextLengthLabel;
+  QLabel* reducedTextLengthLabel;
+  QLabel* StaticText2;
+  QLabel* RepetitivenessLabel;
+  QFrame* Shape1;
+  QLabel* realUnmatchedLabel;
+  QLabel* realUnmatchedPercLabel;
+  QLabel* sumofphrasesLabel;
+  QFrame* Shape2;
+  QLabel* reducedTextLengthLabel2;
+  QLabel* labeltokens;
+  QLabel* labeltypes;
+  QFrame* Shape3;
+  QLabel* StaticText4;
+  QLabel* labelWordRepetitiveness;
+  QLabel* labeltime;
+  QLabel* Label1;
+  QTableWidget* StringGrid2;
+
+  platform::FileDialogOptions OpenTextDialog;
+
+  // The marked-text pages that the last View > Marked text wrote, and the
+  // phrase list page that the last View > List of phrases wrote; both are
+  // deleted before they are written again and when the window is destroyed.
+  std::optional<std::vector<std::string>> markedFiles;
+  std::optional<std::string> phrasesFile;
+
+ signals:
+  // The window was closed; the application ends.
+  void closed();
+
+ public slots:
+  void Open1Click();
+  void Clearfilelist1Click();
+  void Editfilelist1Click();
+  void Exit1Click();
+  void Repetitiveness1Click();
+  void Versioncomparison1Click();
+  void Morphs1Click();
+  void Run1Click();
+  void Files1Click();
+  void Markedtext1Click();
+  void Listofphrases1Click();
+  void Chartofphrases1Click();
+  void Casesensitiveanalysis1Click();
+  void Inputfilter1Click();
+  void Weightfunctions1Click();
+  void sentence1Click();
+  void N951Click();
+  void N851Click();
+  void N751Click();
+  void N501Click();
+  void Nolimit1Click();
+  void Other1Click();
+  void AboutClick();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void createMenus();
+  QWidget* createSettingsBlock();
+  QWidget* createResultsArea();
+  QWidget* createFormula(const QString& over, QLabel* overValue, QFrame* bar, const QString& under,
+                         QLabel* underValue, QLabel* equals, QLabel* result, const QString& level);
+  QWidget* createBreakdown();
+  void Casesensitivity();
+  void sentenceLevel();
+  void perc95Level();
+  void perc85Level();
+  void perc75Level();
+  void perc50Level();
+  void noLimitLevel();
+  void setFuzzyLevelAndShow(int level);
+  void selectTask(QAction* item, bool versionComparison, const QString& taskText);
+  void showSimilarityTable(bool visible);
+  void clearResults();
+  void showFigures(double repetitiveness);
+  void showSimilarities();
+  void deleteMarkedFiles();
+  void deletePhrasesFile();
+
+  QWidget* similarityPanel = nullptr;
+  QActionGroup* taskGroup = nullptr;
+  QActionGroup* fuzzyGroup = nullptr;
+};
+
+extern TForm1* Form1;
