@@ -52,6 +52,7 @@ struct type {
   token** positions = nullptr;   // the first of this type's frequency entries in corpus.positions
   uint32_t frequency = 0;        // tokens of this type in the corpus
   phrase* phraseList = nullptr;  // phrases anchored at this type, in order of discovery
+  phrase* phraseListTail = nullptr;  // the last of them, where the next one is appended
 };
 
 // One distinct repeated phrase.

@@ -1,0 +1,272 @@
+#include "discovery.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "collection.h"
+#include "settings.h"
+#include "suffixarray.h"
+
+namespace iterlex {
+
+RangeScan rangeScan = findRepeats;
+OccurrenceTest occurrenceTest = acceptAny;
+double fuzzyFactor = 0.0;
+
+void setFuzzyLevel(int32_t level) {
+  settings.fuzzyLevel = level;
+  if (level == 0) {
+    rangeScan = findRepeats;
+    occurrenceTest = acceptAny;
+  } else if (level == 100) {
+    rangeScan = findSentenceRepeats;
+    occurrenceTest = acceptWholeSentence;
+  } else {
+    rangeScan = findRepeats;
+    occurrenceTest = acceptFuzzy;
+    fuzzyFactor = static_cast<double>(100 - level) / level;
+  }
+}
+
+int32_t getFuzzyLevel() { return settings.fuzzyLevel; }
+
+bool withinOneFile(const token* first, int32_t length) {
+  if (corpus.fileCount <= 1) return true;
+  // The first file that begins after `first`: its start ends the file holding `first`.
+  const auto next = std::upper_bound(corpus.files.begin(), corpus.files.end(), first,
+                                     [](const token* t, const filedata& f) { return t < f.firstToken; });
+  return next == corpus.files.end() || first + length <= next->firstToken;
+}
+
+namespace {
+
+// The first token of p .. q (inclusive) whose type is rarest; the leftmost among equals.
+token* anchorOf(token* p, token* q) {
+  token* anchor = p;
+  for (token* t = p + 1; t <= q; ++t)
+    if (t->wordType->frequency < anchor->wordType->frequency) anchor = t;
+  return anchor;
+}
+
+bool sameTypes(const token* a, const token* b, int32_t n) {
+  for (int32_t i = 0; i < n; ++i)
+    if (a[i].wordType != b[i].wordType) return false;
+  return true;
+}
+
+// Looks for another occurrence of the n tokens from p through the positions of
+// the anchor's type; the first full match becomes the representative of the
+// phrase. With testOccurrence set, every candidate must also pass occurrenceTest.
+void findOtherOccurrence(token* p, token* anchor, int32_t n, bool testOccurrence) {
+  const int32_t k = static_cast<int32_t>(anchor - p);
+  type* anchorType = anchor->wordType;
+  token* const firstToken = corpus.tokens.data();
+  for (uint32_t i = 0; i < anchorType->frequency; ++i) {
+    token* entry = anchorType->positions[i];
+    if (entry == anchor) continue;
+    if (entry - firstToken < k) continue;
+    token* c = entry - k;
+    if (c + n > corpus.tokensEnd) continue;
+    if (testOccurrence && !occurrenceTest(c, n, firstToken, corpus.tokensEnd)) continue;
+    if (!sameTypes(c, p, n) || !withinOneFile(c, n)) continue;
+    addPhrase(anchorType, c, k, n);
+    return;
+  }
+}
+
+}  // namespace
+
+token* searchRepeat(token* p, token* q) {
+  token* anchor = anchorOf(p, q);
+  if (anchor->wordType->frequency == 1) return anchor;
+  findOtherOccurrence(p, anchor, static_cast<int32_t>(q - p + 1), false);
+  return nullptr;
+}
+
+namespace {
+
+// What findRepeats knows of every token of the corpus before it starts, so
+// that it never walks positions for a run that cannot repeat.
+struct RepeatIndex {
+  std::vector<uint32_t> longestRepeat;  // see longestRepeats
+  std::vector<uint32_t> nextOnce;       // the first token at or after this one whose type occurs once
+  bool active = false;
+};
+RepeatIndex repeatIndex;
+
+void buildRepeatIndex() {
+  repeatIndex.longestRepeat = longestRepeats(corpus);
+  repeatIndex.nextOnce.assign(corpus.tokenCount + 1, corpus.tokenCount);
+  for (uint32_t i = corpus.tokenCount; i-- > 0;)
+    repeatIndex.nextOnce[i] = corpus.tokens[i].wordType->frequency == 1 ? i : repeatIndex.nextOnce[i + 1];
+  repeatIndex.active = true;
+}
+
+// Keeps the index for the scans inside its lifetime, building it when no
+// outer scope has.
+class RepeatIndexScope {
+ public:
+  RepeatIndexScope() : owner(!repeatIndex.active) {
+    if (owner) buildRepeatIndex();
+  }
+  ~RepeatIndexScope() {
+    if (owner) repeatIndex = RepeatIndex{};
+  }
+  RepeatIndexScope(const RepeatIndexScope&) = delete;
+  RepeatIndexScope& operator=(const RepeatIndexScope&) = delete;
+
+ private:
+  bool owner;
+};
+
+struct Range {
+  int64_t first, last;  // token indices, inclusive
+  bool openStart, openEnd;
+  bool mayBegin(int64_t p) const { return (p == first && openStart) || corpus.tokens[p].wordType->allLetters; }
+  bool mayEnd(int64_t q) const { return (q == last && openEnd) || corpus.tokens[q].wordType->allLetters; }
+};
+
+// The runs from p that searchRepeat would record, given that none of p .. q1
+// occurs only once: every allowed end up to q1 whose run occurs again, longest first.
+void recordRepeatsFrom(const Range& r, int64_t p, int64_t q1, int32_t minWords) {
+  const int64_t top = std::min<int64_t>(q1, p + int64_t{repeatIndex.longestRepeat[p]} - 1);
+  if (top - p < minWords - 1) return;
+  static thread_local std::vector<int64_t> anchors;  // anchor of p .. q, by q - p
+  anchors.resize(static_cast<size_t>(top - p + 1));
+  int64_t anchor = p;
+  for (int64_t q = p; q <= top; ++q) {
+    if (corpus.tokens[q].wordType->frequency < corpus.tokens[anchor].wordType->frequency) anchor = q;
+    anchors[q - p] = anchor;
+  }
+  for (int64_t q = top; q - p >= minWords - 1; --q) {
+    if (!r.mayEnd(q)) continue;
+    const int64_t a = anchors[q - p];
+    addPhrase(corpus.tokens[a].wordType, &corpus.tokens[p], static_cast<int32_t>(a - p), static_cast<int32_t>(q - p + 1));
+  }
+}
+
+// One sweep over the starts of the range; returns the split point, or -1.
+int64_t sweepStarts(const Range& r, int32_t minWords, int32_t maxWords) {
+  for (int64_t p = r.first; r.last - p >= minWords - 1; ++p) {
+    if (!r.mayBegin(p)) continue;
+    const int64_t qmax = (maxWords > 0 && r.last - p > maxWords - 1) ? p + (maxWords - 1) : r.last;
+    int64_t q1 = qmax;
+    while (q1 - p >= minWords - 1 && !r.mayEnd(q1)) --q1;
+    if (q1 - p < minWords - 1) continue;
+    // searchRepeat(p, q1) splits exactly when the run holds a type that occurs once.
+    const int64_t once = repeatIndex.nextOnce[p];
+    if (once <= q1) return once;
+    recordRepeatsFrom(r, p, q1, minWords);
+  }
+  return -1;
+}
+
+}  // namespace
+
+// Tries every run of the range that may be a phrase, as calling searchRepeat
+// for every allowed start and, from each, every allowed end from the longest
+// down would; the index spares the walks for runs that cannot repeat.
+//
+// A type that occurs once splits the range: the part before it is searched
+// again (it holds no such type, so it never splits), and the search goes on
+// after it, in a loop, so that no input can make the nesting deep.
+void findRepeats(token* first, token* last, bool openStart, bool openEnd) {
+  RepeatIndexScope scope;
+  const int32_t minWords = std::max(settings.minWords, 1);
+  const int32_t maxWords = settings.maxWords;
+  Range r{corpus.indexOf(first), corpus.indexOf(last), openStart, openEnd};
+  for (;;) {
+    const int64_t split = sweepStarts(r, minWords, maxWords);
+    if (split < 0) return;
+    if (split > r.first) sweepStarts(Range{r.first, split - 1, r.openStart, false}, minWords, maxWords);
+    if (split >= r.last) return;
+    r.first = split + 1;
+    r.openStart = false;
+  }
+}
+
+void findSentenceRepeats(token* first, token* last, bool, bool) {
+  if (last - first < 1) return;
+  token* anchor = anchorOf(first, last);
+  if (anchor->wordType->frequency == 1) return;
+  findOtherOccurrence(first, anchor, static_cast<int32_t>(last - first + 1), true);
+}
+
+bool acceptAny(const token*, int32_t, const token*, const token*) { return true; }
+
+bool acceptWholeSentence(const token* s, int32_t n, const token* from, const token* to) {
+  const bool begins = s == from || isSentenceDelimiter(s - 1);
+  const bool ends = s + n == to || isSentenceDelimiter(s + n);
+  return begins && ends;
+}
+
+int64_t fuzzyAllowance(int32_t length) {
+  // The exact product x * f is p + err; truncating it differs from truncating
+  // p only where p is a whole number and err points back toward zero.
+  const double x = length + 0.5;
+  const double p = x * fuzzyFactor;
+  const double err = std::fma(x, fuzzyFactor, -p);
+  double whole = std::trunc(p);
+  if (whole == p) {
+    if (p > 0 && err < 0) whole -= 1;
+    if (p < 0 && err > 0) whole += 1;
+  }
+  return static_cast<int64_t>(whole);
+}
+
+bool acceptFuzzy(const token* s, int32_t n, const token* from, const token* to) {
+  const int64_t allowance = fuzzyAllowance(n);
+  int64_t before = 0;
+  for (const token* t = s; t > from && before <= allowance;) {
+    --t;
+    if (isSentenceDelimiter(t)) break;
+    ++before;
+  }
+  if (before > allowance) return false;
+  int64_t after = 0;
+  for (const token* t = s + n; t < to && before + after <= allowance; ++t) {
+    if (isSentenceDelimiter(t)) break;
+    ++after;
+  }
+  return before + after <= allowance;
+}
+
+namespace {
+
+void scanRange(token* first, token* last) { rangeScan(first, last, true, true); }
+
+}  // namespace
+
+void scanRanges() {
+  // Every range is scanned with the index of the whole corpus, built once.
+  std::optional<RepeatIndexScope> scope;
+  if (rangeScan == findRepeats) scope.emplace();
+  corpus.sentenceCount = 0;
+  for (filedata& f : corpus.files) f.sentences = 0;
+  if (corpus.tokenCount == 0) return;
+  token* rangeStart = corpus.tokens.data();
+  uint32_t file = 0;
+  for (token* t = corpus.tokens.data(); t < corpus.tokensEnd; ++t) {
+    const bool delimiter = isSentenceDelimiter(t);
+    bool enteredFile = false;
+    while (t >= corpus.files[file + 1].firstToken) {
+      ++file;
+      enteredFile = true;
+    }
+    if (enteredFile && !delimiter) {
+      if (t - rangeStart >= 2) scanRange(rangeStart, t - 1);
+      rangeStart = t;
+    }
+    if (delimiter) {
+      if (t > rangeStart) scanRange(rangeStart, t - 1);
+      rangeStart = t + 1;
+      ++corpus.sentenceCount;
+      ++corpus.files[file].sentences;
+    }
+  }
+  if (corpus.tokensEnd - rangeStart >= 2) scanRange(rangeStart, corpus.lastToken);
+}
+
+}  // namespace iterlex
