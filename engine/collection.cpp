@@ -47,6 +47,7 @@ void resetStore() {
   storedPhrases.clear();
   corpus.phraseStore.clear();
   corpus.PhraseTable.clear();
+  corpus.phraseMatches.clear();
   for (type& t : corpus.types) t.phraseList = t.phraseListTail = nullptr;
 }
 
@@ -79,7 +80,9 @@ uint32_t collectPhrases() {
 uint64_t countOccurrences(type* anchorType) {
   uint64_t total = 0;
   token* const firstToken = corpus.tokens.data();
+  std::vector<uint32_t>& matches = corpus.phraseMatches;
   for (phrase* p = anchorType->phraseList; p; p = p->next) {
+    p->firstMatch = static_cast<uint32_t>(matches.size());
     uint32_t found = 0;
     for (uint32_t i = 0; i < anchorType->frequency; ++i) {
       token* entry = anchorType->positions[i];
@@ -87,8 +90,10 @@ uint64_t countOccurrences(type* anchorType) {
       token* c = entry - p->anchor;
       if (c + p->length > corpus.tokensEnd) continue;
       if (!sameTypes(c, p->tokens, p->length) || !withinOneFile(c, p->length)) continue;
+      matches.push_back(corpus.indexOf(c));
       if (occurrenceTest(c, p->length, firstToken, corpus.tokensEnd)) ++found;
     }
+    p->matchCount = static_cast<uint32_t>(matches.size()) - p->firstMatch;
     p->frequency = p->count = found;
     total += found;
   }
@@ -96,6 +101,7 @@ uint64_t countOccurrences(type* anchorType) {
 }
 
 uint64_t countPhrases() {
+  corpus.phraseMatches.clear();
   uint64_t total = 0;
   for (type& t : corpus.types) total += countOccurrences(&t);
   return total;

@@ -11,6 +11,7 @@ namespace iterlex {
 // Adds the phrase whose representative occurrence is the length tokens from
 // start, anchored at start[anchor] whose type is anchorType, unless that type's
 // list already holds a phrase with the same anchor, length and word types.
+// Called by discovery, inside collectPhrases.
 void addPhrase(type* anchorType, token* start, int32_t anchor, int32_t length);
 
 // Discovers the phrases of the corpus and builds a new phrase table (empty
@@ -18,7 +19,8 @@ void addPhrase(type* anchorType, token* start, int32_t anchor, int32_t length);
 uint32_t collectPhrases();
 
 // Sets frequency and count of every phrase to its number of occurrences that
-// pass the occurrence test, overlapping ones included. Returns the total.
+// pass the occurrence test, overlapping ones included, and records every
+// phrase's matches (see phrase::firstMatch), which the claims need. Returns the total.
 uint64_t countPhrases();
 
 // Counts the phrases on one type's list; returns the total of their frequencies.

@@ -66,6 +66,12 @@ struct phrase {
   double weight = 1.0;
   int32_t textAfter = 0;               // set for listed phrases after the last pass
   double repetitivenessSoFar = 0.0;    // set for listed phrases after the last pass
+  // The runs of the corpus with this phrase's word types, each inside one file,
+  // in the order of the anchor type's positions: the slice
+  // firstMatch .. firstMatch + matchCount of Corpus::phraseMatches (token indices).
+  // Set when the phrases are counted; the claims walk only these.
+  uint32_t firstMatch = 0;
+  uint32_t matchCount = 0;
 };
 
 // Everything a run reads and builds. Arrays are allocated once at their exact size.
@@ -84,6 +90,7 @@ struct Corpus {
   // false only before the first run has collected phrases.
   std::vector<phrase*> PhraseTable;
   bool hasPhraseTable = false;
+  std::vector<uint32_t> phraseMatches;  // see phrase::firstMatch
 
   uint32_t tokenCount = 0;
   uint32_t typeCount = 0;

@@ -24,21 +24,20 @@ void freeAllTokens() {
   for (token& t : corpus.tokens) t.claim = ClaimFree;
 }
 
-type* anchorType(const phrase* p) { return p->tokens[p->anchor].wordType; }
-
-// The occurrence that the anchor type's position `entry` stands for, or null
-// when it would begin before `from` or end at or after `to`.
-token* candidateAt(const phrase* p, token* entry, const token* from, const token* to) {
-  if (entry - from < p->anchor) return nullptr;
-  token* c = entry - p->anchor;
-  if (to - c < p->length) return nullptr;
-  return c;
+// Calls visit(c) for every match of the phrase that begins at or after `from`
+// and ends before `to`, in the order of the anchor type's positions.
+template <class Visit>
+void forEachMatch(const phrase* p, const token* from, const token* to, Visit visit) {
+  const uint32_t* match = corpus.phraseMatches.data() + p->firstMatch;
+  for (uint32_t i = 0; i < p->matchCount; ++i) {
+    token* c = &corpus.tokens[match[i]];
+    if (c >= from && to - c >= p->length) visit(c);
+  }
 }
 
-// All tokens of the candidate are free and have the phrase's word types.
-bool freeMatch(const phrase* p, const token* c) {
-  for (int32_t i = 0; i < p->length; ++i)
-    if (c[i].claim != ClaimFree || c[i].wordType != p->tokens[i].wordType) return false;
+bool allFree(const token* c, int32_t length) {
+  for (int32_t i = 0; i < length; ++i)
+    if (c[i].claim != ClaimFree) return false;
   return true;
 }
 
@@ -72,16 +71,13 @@ void selectPass() {
 
 uint32_t claimOccurrences(phrase* p, token* from, bool counting) {
   if (counting) p->count = 0;
-  type* t = anchorType(p);
   token* lastClaimed = nullptr;
-  for (uint32_t i = 0; i < t->frequency; ++i) {
-    token* c = candidateAt(p, t->positions[i], from, corpus.tokensEnd);
-    if (!c || !freeMatch(p, c) || !withinOneFile(c, p->length)) continue;
-    if (!occurrenceTest(c, p->length, from, corpus.tokensEnd)) continue;
+  forEachMatch(p, from, corpus.tokensEnd, [&](token* c) {
+    if (!allFree(c, p->length) || !occurrenceTest(c, p->length, from, corpus.tokensEnd)) return;
     mark(c, p->length, ClaimFirst);
     if (counting) ++p->count;
     lastClaimed = c;
-  }
+  });
   if (p->count == 1 && lastClaimed) {
     release(lastClaimed, p->length);
     p->count = 0;
@@ -99,41 +95,35 @@ uint64_t claimAll() {
 
 uint32_t claimInFile(phrase* p, bool first, token* from, token* to) {
   if (first) p->count = 0;
-  type* t = anchorType(p);
   uint32_t claimed = 0;
-  for (uint32_t i = 0; i < t->frequency; ++i) {
-    token* c = candidateAt(p, t->positions[i], from, to);
-    if (!c || !freeMatch(p, c) || !occurrenceTest(c, p->length, from, to)) continue;
+  forEachMatch(p, from, to, [&](token* c) {
+    if (!allFree(c, p->length) || !occurrenceTest(c, p->length, from, to)) return;
     mark(c, p->length, ClaimTentative);
     ++p->count;
     ++claimed;
-  }
+  });
   return claimed;
 }
 
+// Only this phrase's tentative claims have a first token with the tentative
+// bit: every earlier phrase confirmed or released its own.
 void confirmInFile(phrase* p, token* from, token* to) {
-  type* t = anchorType(p);
-  for (uint32_t i = 0; i < t->frequency; ++i) {
-    token* c = candidateAt(p, t->positions[i], from, to);
-    if (c && (c->claim & ClaimTentative)) c->claim = (c->claim & ~ClaimTentative) | ClaimFirst;
-  }
+  forEachMatch(p, from, to, [](token* c) {
+    if (c->claim & ClaimTentative) c->claim = (c->claim & ~ClaimTentative) | ClaimFirst;
+  });
 }
 
 uint32_t releaseInFile(phrase* p, token* from, token* to) {
-  type* t = anchorType(p);
   const int32_t n = p->length;
   uint32_t released = 0;
-  for (uint32_t i = 0; i < t->frequency; ++i) {
-    token* c = candidateAt(p, t->positions[i], from, to);
-    if (!c || !(c[0].claim & ClaimTentative) || !(c[n - 1].claim & ClaimLastBit)) continue;
-    bool tentative = true;
-    for (int32_t j = 0; j < n && tentative; ++j)
-      tentative = c[j].wordType == p->tokens[j].wordType && (j == 0 || j == n - 1 || (c[j].claim & ClaimInner));
-    if (!tentative) continue;
+  forEachMatch(p, from, to, [&](token* c) {
+    if (!(c[0].claim & ClaimTentative) || !(c[n - 1].claim & ClaimLastBit)) return;
+    for (int32_t j = 1; j < n - 1; ++j)
+      if (!(c[j].claim & ClaimInner)) return;
     release(c, n);
     --p->count;
     ++released;
-  }
+  });
   return released;
 }
 

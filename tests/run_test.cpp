@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/corpus.h"
+#include "engine/figures.h"
 #include "engine/utf8func.h"
 #include "test_support.h"
 
@@ -51,6 +52,27 @@ TEST_F(RunTest, MissingFileLeavesThePreviousRun) {
   EXPECT_EQ(outcome.status.code, StatusCode::CannotOpen);
   EXPECT_EQ(outcome.status.path, missing);
   EXPECT_EQ(tokenTexts(), (std::vector<std::string>{"first", "run"}));
+}
+
+TEST_F(RunTest, ASecondRunKeepsNothingOfTheFirst) {
+  ASSERT_TRUE(runAnalysis({dir.write("a.txt", "a b. a b.")}, nullptr, false, false).status.ok());
+  ASSERT_EQ(corpus.phraseCount(), 1u);
+  ASSERT_TRUE(runAnalysis({dir.write("b.txt", "c d.")}, nullptr, false, false).status.ok());
+  EXPECT_EQ(corpus.phraseCount(), 0u);
+  for (uint32_t i = 0; i < corpus.tokenCount; ++i) EXPECT_EQ(corpus.tokens[i].claim, ClaimFree);
+  EXPECT_EQ(results.repetitiveness, 1.0);
+  EXPECT_EQ(getReducedTextLength(), 2u);
+}
+
+TEST_F(RunTest, FilesWithoutTokensLeaveAnEmptyPhraseTable) {
+  double similarity = -1;
+  const RunOutcome outcome = runAnalysis({dir.write("a.txt", " \n")}, &similarity, false, false);
+  ASSERT_TRUE(outcome.status.ok());
+  EXPECT_EQ(outcome.repetitiveness, 1.0);
+  EXPECT_TRUE(corpus.hasPhraseTable);
+  EXPECT_EQ(corpus.phraseCount(), 0u);
+  EXPECT_EQ(getWordTokenCount(), 0);
+  EXPECT_EQ(similarity, 0.0);
 }
 
 }  // namespace

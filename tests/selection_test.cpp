@@ -1,0 +1,79 @@
+#include "engine/selection.h"
+
+#include <gtest/gtest.h>
+
+#include "analysis_support.h"
+#include "engine/figures.h"
+#include "engine/settings.h"
+#include "engine/weights.h"
+
+namespace iterlex {
+namespace {
+
+using test::claims;
+using test::findPhrase;
+
+using SelectionTest = test::AnalysisTest;
+
+TEST_F(SelectionTest, HeavierPhraseTakesTheTextAndASingleLeftoverIsGivenBack) {
+  setWeightFunction(WeightFunction::phraseLength);
+  analyse({"x y z. x y z. y z."});
+  EXPECT_EQ(findPhrase("x y z")->count, 2u);
+  EXPECT_EQ(findPhrase("x y")->count, 0u);
+  EXPECT_EQ(findPhrase("y z")->count, 0u);  // its one free occurrence is given back
+  EXPECT_EQ(claims(), (std::vector<int>{2, 8, 0x11, 1, 2, 8, 0x11, 1, 1, 1, 1}));
+  EXPECT_EQ(getUnmatchedTokens(), 2u);
+  EXPECT_DOUBLE_EQ(results.repetitiveness, 8.0 / 5.0);
+}
+
+TEST_F(SelectionTest, OverlappingOccurrencesClaimInPositionOrder) {
+  settings.maxWords = 2;
+  analyse({"x x x x."});
+  EXPECT_EQ(findPhrase("x x")->count, 2u);
+  EXPECT_EQ(claims(), (std::vector<int>{2, 0x11, 2, 0x11, 1}));
+}
+
+TEST_F(SelectionTest, TwoPassesWithCountBlindWeightsClaimAlike) {
+  setWeightFunction(WeightFunction::phraseLength);
+  const std::string text = "a b c d. b c d e. a b c. c d e. a b c d e.";
+  analyse({text});
+  const std::vector<int> once = claims();
+  setPasses(2);
+  analyse({text});
+  EXPECT_EQ(claims(), once);
+}
+
+TEST_F(SelectionTest, VersionComparisonNeedsEveryFile) {
+  settings.versionComparison = true;
+  analyse({"p q r.", "p q s.", "t u v."});
+  EXPECT_EQ(findPhrase("p q")->count, 0u);
+  for (int c : claims()) EXPECT_EQ(c, 1);
+  EXPECT_EQ(similarities, (std::vector<double>{0.0, 0.0, 0.0}));
+
+  analyse({"p q. p q.", "p q.", "p q."});
+  EXPECT_EQ(findPhrase("p q")->count, 4u);
+  EXPECT_EQ(similarities, (std::vector<double>{1.0, 1.0, 1.0}));
+  EXPECT_EQ(claims(), (std::vector<int>{2, 0x11, 1, 2, 0x11, 1, 2, 0x11, 1, 2, 0x11, 1}));
+}
+
+TEST_F(SelectionTest, VersionComparisonAndEmptyFiles) {
+  settings.versionComparison = true;
+  analyse({"a b.", "", "a b."});  // nothing can claim in the empty file
+  EXPECT_EQ(findPhrase("a b")->count, 0u);
+  analyse({"a b.", "a b.", ""});  // trailing empty files are not visited
+  EXPECT_EQ(findPhrase("a b")->count, 2u);
+}
+
+TEST_F(SelectionTest, VersionComparisonWithOneFileKeepsASingleOccurrenceUnmarked) {
+  settings.versionComparison = true;
+  setWeightFunction(WeightFunction::phraseLength);
+  analyse({"a b c. a b c. b c."});
+  EXPECT_EQ(findPhrase("a b c")->count, 2u);
+  EXPECT_EQ(findPhrase("b c")->count, 1u);
+  EXPECT_DOUBLE_EQ(results.repetitiveness, 8.0 / 5.0);  // the last pass's claims count it
+  EXPECT_EQ(similarities, std::vector<double>{1.0});
+  EXPECT_EQ(claims(), (std::vector<int>{2, 8, 0x11, 1, 2, 8, 0x11, 1, 1, 1, 1}));  // the final marking does not
+}
+
+}  // namespace
+}  // namespace iterlex
