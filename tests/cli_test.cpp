@@ -1,0 +1,321 @@
+// Runs the built iterlex-cli and checks what it prints, writes and returns.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "report_support.h"
+#include "test_support.h"
+
+namespace iterlex {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readFile;
+using test::ScratchDir;
+
+struct CliResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs iterlex-cli with args in the working directory cwd; its output goes to
+// files outside cwd so that the test sees exactly what the program wrote.
+CliResult runCli(const std::vector<std::string>& args, const fs::path& cwd) {
+  static const ScratchDir outputs;
+  const std::string outPath = (outputs.path() / "stdout").string(), errPath = (outputs.path() / "stderr").string();
+  std::vector<char*> argv{const_cast<char*>(ITERLEX_CLI)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+
+  const pid_t child = fork();
+  if (child == 0) {
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || chdir(cwd.c_str()) != 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(125);
+    execv(ITERLEX_CLI, argv.data());
+    _exit(126);
+  }
+  CliResult result;
+  int wstatus = 0;
+  if (child > 0 && waitpid(child, &wstatus, 0) == child && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+  result.out = readFile(outPath);
+  result.err = readFile(errPath);
+  return result;
+}
+
+std::set<std::string> filesIn(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) names.insert(entry.path().lexically_relative(dir));
+  return names;
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  CliResult run(const std::vector<std::string>& args) { return runCli(args, dir.path()); }
+  std::string path(const std::string& name) const { return (dir.path() / name).string(); }
+  ScratchDir dir;
+};
+
+TEST_F(CliTest, BadUsageWritesNothing) {
+  dir.write("a.txt", "a b a b");
+  const std::set<std::string> before = filesIn(dir.path());
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--phrases=p.html"},
+      {"--task=compare", "a.txt"},
+      {"--fuzzy=101", "a.txt"},
+      {"--fuzzy", "-1", "a.txt"},
+      {"--fuzzy=half", "a.txt"},
+      {"--weight=length", "a.txt"},
+      {"--min-words=0", "a.txt"},
+      {"--min-words=2x", "a.txt"},
+      {"--max-words=0", "a.txt"},
+      {"--max-words=99999999999", "a.txt"},
+      {"--passes=3", "a.txt"},
+      {"--byte-class=256:ignored", "a.txt"},
+      {"--byte-class=0x100:ignored", "a.txt"},
+      {"--byte-class=0xZ1:ignored", "a.txt"},
+      {"--byte-class=32", "a.txt"},
+      {"--byte-class=32:blank", "a.txt"},
+      {"--unknown", "a.txt"},
+      {"--json=perhaps", "a.txt"},
+      {"--phrases=p.html", "--fuzzy=x", "a.txt"},
+      {"--task=morphs", "--passes=0", "a.txt"},
+  };
+  for (const auto& args : cases) {
+    const std::string shown = testing::PrintToString(args);
+    const CliResult result = run(args);
+    EXPECT_EQ(result.status, 2) << shown;
+    EXPECT_EQ(result.out, "") << shown;
+    EXPECT_TRUE(result.err.starts_with("iterlex-cli: ")) << shown << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << shown << result.err;
+    EXPECT_EQ(filesIn(dir.path()), before) << shown;
+  }
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+  const CliResult help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* option : {"--task", "--fuzzy", "--weight", "--min-words", "--max-words", "--passes",
+                             "--case-sensitive", "--byte-class", "--phrases", "--no-marked-text", "--json"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  const CliResult version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(version.out.starts_with("iterlex-cli ")) << version.out;
+}
+
+TEST_F(CliTest, InputThatCannotBeOpened) {
+  dir.write("a.txt", "a b a b");
+  fs::create_directory(dir.path() / "folder");
+  const std::set<std::string> before = filesIn(dir.path());
+  for (const char* task : {"repetitiveness", "version", "morphs"}) {
+    for (const std::string& bad : {path("missing.txt"), path("folder")}) {
+      const CliResult result = run({std::string("--task=") + task, "--phrases=p.html", path("a.txt"), bad});
+      EXPECT_EQ(result.status, 243) << task << " " << bad;
+      EXPECT_EQ(result.err, "Cannot open " + bad + " for reading\n");
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(filesIn(dir.path()), before) << task;
+    }
+  }
+}
+
+// Two files, the first one passage written twice. With the phrase-length weight
+// the phrase a b c claims both of its occurrences before a b and b c can:
+// 8 word tokens, x and y free, reduced length 2 + 3, text length 2 + 2 * 3.
+// The only point of the fit is at x = 0, so the slope is undetermined (1e31)
+// and the intercept is the phrase's length.
+TEST_F(CliTest, JsonFigures) {
+  dir.write("one.txt", "a b c. a b c.");
+  dir.write("two.txt", "x y");
+  const CliResult result = run({"--json", "--weight=phrase-length", "one.txt", "two.txt"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto json = nlohmann::ordered_json::parse(result.out);
+  std::vector<std::string> keys;
+  for (const auto& item : json.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"task", "repetitiveness", "typeCount", "wordTokenCount",
+                                            "fiducialTextLength", "reducedTextLength", "unmatchedTokens",
+                                            "sumOfPhrases", "wordRepetitiveness", "fitIntercept", "fitSlope",
+                                            "listedPhrases", "files", "cpuSeconds"}));
+  EXPECT_EQ(json["task"], "repetitiveness");
+  EXPECT_DOUBLE_EQ(json["repetitiveness"].get<double>(), 8.0 / 5.0);
+  EXPECT_EQ(json["typeCount"], 6);
+  EXPECT_EQ(json["wordTokenCount"], 8);
+  EXPECT_EQ(json["fiducialTextLength"], 8);
+  EXPECT_EQ(json["reducedTextLength"], 5);
+  EXPECT_EQ(json["unmatchedTokens"], 2);
+  EXPECT_EQ(json["sumOfPhrases"], 3);
+  EXPECT_DOUBLE_EQ(json["wordRepetitiveness"].get<double>(), 8.0 / 6.0);
+  EXPECT_DOUBLE_EQ(json["fitIntercept"].get<double>(), 3.0);
+  EXPECT_DOUBLE_EQ(json["fitSlope"].get<double>(), 1e31);
+  EXPECT_EQ(json["listedPhrases"], 1);
+  EXPECT_EQ(json["files"], nlohmann::ordered_json::parse(R"([{"name": "one.txt", "similarity": 1.0},
+                                                              {"name": "two.txt", "similarity": 0.0}])"));
+  EXPECT_GE(json["cpuSeconds"].get<double>(), 0.0);
+  EXPECT_TRUE(fs::exists(path("one.txt.html")));
+  EXPECT_TRUE(fs::exists(path("two.txt.html")));
+}
+
+TEST_F(CliTest, JsonWithoutTypes) {
+  dir.write("blank.txt", " \n");
+  const CliResult result = run({"--json", "--no-marked-text", "blank.txt"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto json = nlohmann::json::parse(result.out);
+  EXPECT_EQ(json["typeCount"], 0);
+  EXPECT_TRUE(json["wordRepetitiveness"].is_null());
+  EXPECT_DOUBLE_EQ(json["repetitiveness"].get<double>(), 1.0);
+  EXPECT_EQ(json["listedPhrases"], 0);
+  EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"blank.txt"});
+}
+
+TEST_F(CliTest, TextFigures) {
+  dir.write("one.txt", "a b c. a b c.");
+  dir.write("two.txt", "x y");
+  const CliResult result = run({"--weight", "phrase-length", "one.txt", "two.txt"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string expected =
+      "Repetitiveness (phrase & sentence level)\n"
+      "  text length         = 8\n"
+      "  reduced text length = 5\n"
+      "  repetitiveness      = 1.600000\n"
+      "\n"
+      "The reduced text length is computed as follows:\n"
+      "  Non-repeated text:     2  ( 25 % of all tokens in the text. )\n"
+      "  Repeated text:       + 3\n"
+      "  Reduced text length:   5\n"
+      "\n"
+      "Repetitiveness (word level)\n"
+      "  tokens         = 8\n"
+      "  types          = 6\n"
+      "  repetitiveness = 1.333333\n"
+      "\n";
+  EXPECT_TRUE(result.out.starts_with(expected)) << result.out;
+  EXPECT_TRUE(std::regex_match(result.out.substr(std::min(expected.size(), result.out.size())),
+                               std::regex("Processing time: [0-9]+,[0-9]{3} CPU s\n")))
+      << result.out;
+}
+
+TEST_F(CliTest, VersionComparisonPrintsTheSimilarityTable) {
+  dir.write("one.txt", "a b c. a b c.");
+  dir.write("second.txt", "x y");
+  const CliResult result = run({"--task=version", "--no-marked-text", "one.txt", "second.txt"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(result.out.starts_with("Similarity to all other selected texts (percents):\n"
+                                     "  one.txt       0 %\n"
+                                     "  second.txt    0 %\n"
+                                     "\nProcessing time: "))
+      << result.out;
+}
+
+TEST_F(CliTest, PagesAndTheirSwitches) {
+  const std::string a = dir.write("a.txt", "a b a b");
+  const CliResult result = run({"--phrases", "list.html", a});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(readFile(a + ".html"),
+            test::pageHead() + "<h1>" + a + "</h1><p>\n<span>a b</span> | <span>a b</span></p>" + test::pageEnd);
+  const std::string list = readFile(path("list.html"));
+  EXPECT_TRUE(list.starts_with(test::pageHead() + "<p>task: repetitiveness checking</p>\n")) << list;
+  EXPECT_NE(list.find("<tr><td>   1</td><td>   2</td><td>"), std::string::npos) << list;
+  EXPECT_NE(list.find("<td>a b</td></tr>\n</tbody></table>\n"), std::string::npos) << list;
+  EXPECT_TRUE(test::isWellFormedXml(path("list.html")));
+
+  fs::remove(a + ".html");
+  ASSERT_EQ(run({"--no-marked-text", "a.txt"}).status, 0);
+  EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"a.txt", "list.html"}));
+
+  ASSERT_EQ(run({"--task=morphs", "a.txt"}).status, 0);
+  EXPECT_EQ(readFile(path("words.txt")), "^ a $ .\n^ b $ .\n");
+  EXPECT_TRUE(fs::exists(path("words.txt.html")));
+  EXPECT_FALSE(fs::exists(a + ".html"));
+}
+
+// Each option reaches the engine: the phrase list page states the settings.
+TEST_F(CliTest, OptionsReachTheEngine) {
+  dir.write("a.txt", "A b a B");
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"--task", "version"}, "<p>task: version comparison</p>\n"},
+      {{"--case-sensitive"}, "<p>case sensitive: yes</p>\n"},
+      {{}, "<p>case sensitive: no</p>\n"},
+      {{"--fuzzy=sentence"}, "<p>fuzzy match level: sentence</p>\n"},
+      {{"--fuzzy", "none"}, "<p>fuzzy match level: no limit</p>\n"},
+      {{"--fuzzy=60"}, "<p>fuzzy match level: 60</p>\n"},
+      {{"--fuzzy=85"}, "<p>fuzzy match level: 85%</p>\n"},
+      {{"--max-words=5"}, "<p>words/phrase: 2 - 5</p>\n"},
+      {{"--min-words", "3", "--max-words", "unlimited"}, "<p>words/phrase: 3 - unlimited</p>\n"},
+      {{"--passes=2"}, "<p>passes: 2</p>\n"},
+      {{"--weight=frequency-times-length"}, "<p>weight = phrase frequency * phrase length</p>\n"},
+      {{"--weight=probabilistic-b"}, "<p>weight = 2005b</p>\n"},
+      {{}, "<p>weight = 2005</p>\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--no-marked-text", "--phrases=list.html", "a.txt"});
+    const CliResult result = run(args);
+    EXPECT_EQ(result.status, 0) << c.line << result.err;
+    EXPECT_NE(readFile(path("list.html")).find(c.line), std::string::npos) << c.line;
+  }
+}
+
+TEST_F(CliTest, ByteClassesAndWordLimits) {
+  dir.write("a.txt", "a b a b");
+  struct Case {
+    std::vector<std::string> args;
+    int wordTokens;
+    int listedPhrases;
+  } cases[] = {
+      {{}, 4, 1},
+      {{"--byte-class=32:part-of-token"}, 1, 0},
+      {{"--byte-class", "0x20:part-of-token"}, 1, 0},
+      {{"--byte-class=0x20:part-of-token", "--byte-class=32:white-space"}, 4, 1},
+      {{"--byte-class=0x61:sentence-delimiter"}, 2, 0},
+      {{"--min-words=3", "--max-words=2"}, 4, 0},  // taken as given: nothing can be found
+      {{"--min-words=1", "--max-words=1"}, 4, 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--json", "--no-marked-text", "a.txt"});
+    const CliResult result = run(args);
+    const std::string shown = testing::PrintToString(c.args);
+    ASSERT_EQ(result.status, 0) << shown << result.err;
+    const auto json = nlohmann::json::parse(result.out);
+    EXPECT_EQ(json["wordTokenCount"], c.wordTokens) << shown;
+    EXPECT_EQ(json["listedPhrases"], c.listedPhrases) << shown;
+  }
+}
+
+TEST_F(CliTest, OutputsThatCannotBeWrittenFail) {
+  dir.write("a.txt", "a b a b");
+  fs::create_directory(dir.path() / "words.txt");
+  CliResult result = run({"--task=morphs", "a.txt"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("words.txt"), std::string::npos) << result.err;
+
+  fs::create_directory(dir.path() / "a.txt.html");
+  result = run({"a.txt"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("a.txt.html"), std::string::npos) << result.err;
+
+  fs::create_directory(dir.path() / "list.html");
+  result = run({"--no-marked-text", "--phrases=list.html", "a.txt"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("list.html"), std::string::npos) << result.err;
+}
+
+}  // namespace
+}  // namespace iterlex
