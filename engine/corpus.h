@@ -17,6 +17,7 @@ namespace iterlex {
 
 struct type;
 struct phrase;
+class RunIndex;
 
 // Values of token::claim.
 enum ClaimState : uint8_t {
@@ -66,11 +67,13 @@ struct phrase {
   double weight = 1.0;
   int32_t textAfter = 0;               // set for listed phrases after the last pass
   double repetitivenessSoFar = 0.0;    // set for listed phrases after the last pass
-  // The runs of the corpus with this phrase's word types, each inside one file,
-  // in the order of the anchor type's positions: the slice
-  // firstMatch .. firstMatch + matchCount of Corpus::phraseMatches (token indices).
-  // Set when the phrases are counted; the claims walk only these.
-  uint32_t firstMatch = 0;
+  // The matches of the phrase: the runs of the corpus with its word types,
+  // each inside one file, in the order of the anchor type's positions. Counting
+  // keeps them as the slice firstMatch .. firstMatch + matchCount of
+  // Corpus::phraseMatches (token indices), or sets firstMatch to
+  // matchesNotKept; the claims walk only the matches.
+  static constexpr uint32_t matchesNotKept = 0xFFFFFFFF;
+  uint32_t firstMatch = matchesNotKept;
   uint32_t matchCount = 0;
 };
 
@@ -91,6 +94,8 @@ struct Corpus {
   std::vector<phrase*> PhraseTable;
   bool hasPhraseTable = false;
   std::vector<uint32_t> phraseMatches;  // see phrase::firstMatch
+  // Built when phrases are collected; dropped when the run ends.
+  std::shared_ptr<const RunIndex> runIndex;
 
   uint32_t tokenCount = 0;
   uint32_t typeCount = 0;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
+#include <memory>
 #include <vector>
 
 #include "collection.h"
 #include "settings.h"
-#include "suffixarray.h"
+#include "runindex.h"
 
 namespace iterlex {
 
@@ -87,35 +87,18 @@ token* searchRepeat(token* p, token* q) {
 
 namespace {
 
-// What findRepeats knows of every token of the corpus before it starts, so
-// that it never walks positions for a run that cannot repeat.
-struct RepeatIndex {
-  std::vector<uint32_t> longestRepeat;  // see longestRepeats
-  std::vector<uint32_t> nextOnce;       // the first token at or after this one whose type occurs once
-  bool active = false;
-};
-RepeatIndex repeatIndex;
-
-void buildRepeatIndex() {
-  repeatIndex.longestRepeat = longestRepeats(corpus);
-  repeatIndex.nextOnce.assign(corpus.tokenCount + 1, corpus.tokenCount);
-  for (uint32_t i = corpus.tokenCount; i-- > 0;)
-    repeatIndex.nextOnce[i] = corpus.tokens[i].wordType->frequency == 1 ? i : repeatIndex.nextOnce[i + 1];
-  repeatIndex.active = true;
-}
-
-// Keeps the index for the scans inside its lifetime, building it when no
-// outer scope has.
-class RepeatIndexScope {
+// Makes sure the corpus has its run index for the lifetime of the scope,
+// building one for it when no outer scope has.
+class RunIndexScope {
  public:
-  RepeatIndexScope() : owner(!repeatIndex.active) {
-    if (owner) buildRepeatIndex();
+  RunIndexScope() : owner(!corpus.runIndex) {
+    if (owner) corpus.runIndex = std::make_shared<RunIndex>(corpus);
   }
-  ~RepeatIndexScope() {
-    if (owner) repeatIndex = RepeatIndex{};
+  ~RunIndexScope() {
+    if (owner) corpus.runIndex.reset();
   }
-  RepeatIndexScope(const RepeatIndexScope&) = delete;
-  RepeatIndexScope& operator=(const RepeatIndexScope&) = delete;
+  RunIndexScope(const RunIndexScope&) = delete;
+  RunIndexScope& operator=(const RunIndexScope&) = delete;
 
  private:
   bool owner;
@@ -129,9 +112,11 @@ struct Range {
 };
 
 // The runs from p that searchRepeat would record, given that none of p .. q1
-// occurs only once: every allowed end up to q1 whose run occurs again, longest first.
+// occurs only once: every allowed end up to q1 whose run occurs again, longest
+// first. Once a run is already stored, so are all shorter runs from p that
+// may end a phrase: they were stored with it, from the start it was found at.
 void recordRepeatsFrom(const Range& r, int64_t p, int64_t q1, int32_t minWords) {
-  const int64_t top = std::min<int64_t>(q1, p + int64_t{repeatIndex.longestRepeat[p]} - 1);
+  const int64_t top = std::min<int64_t>(q1, p + int64_t{corpus.runIndex->longestRepeat(static_cast<uint32_t>(p))} - 1);
   if (top - p < minWords - 1) return;
   static thread_local std::vector<int64_t> anchors;  // anchor of p .. q, by q - p
   anchors.resize(static_cast<size_t>(top - p + 1));
@@ -143,7 +128,9 @@ void recordRepeatsFrom(const Range& r, int64_t p, int64_t q1, int32_t minWords) 
   for (int64_t q = top; q - p >= minWords - 1; --q) {
     if (!r.mayEnd(q)) continue;
     const int64_t a = anchors[q - p];
-    addPhrase(corpus.tokens[a].wordType, &corpus.tokens[p], static_cast<int32_t>(a - p), static_cast<int32_t>(q - p + 1));
+    if (!addPhrase(corpus.tokens[a].wordType, &corpus.tokens[p], static_cast<int32_t>(a - p),
+                   static_cast<int32_t>(q - p + 1)))
+      return;
   }
 }
 
@@ -156,7 +143,7 @@ int64_t sweepStarts(const Range& r, int32_t minWords, int32_t maxWords) {
     while (q1 - p >= minWords - 1 && !r.mayEnd(q1)) --q1;
     if (q1 - p < minWords - 1) continue;
     // searchRepeat(p, q1) splits exactly when the run holds a type that occurs once.
-    const int64_t once = repeatIndex.nextOnce[p];
+    const int64_t once = corpus.runIndex->nextOnce(static_cast<uint32_t>(p));
     if (once <= q1) return once;
     recordRepeatsFrom(r, p, q1, minWords);
   }
@@ -173,7 +160,7 @@ int64_t sweepStarts(const Range& r, int32_t minWords, int32_t maxWords) {
 // again (it holds no such type, so it never splits), and the search goes on
 // after it, in a loop, so that no input can make the nesting deep.
 void findRepeats(token* first, token* last, bool openStart, bool openEnd) {
-  RepeatIndexScope scope;
+  RunIndexScope scope;
   const int32_t minWords = std::max(settings.minWords, 1);
   const int32_t maxWords = settings.maxWords;
   Range r{corpus.indexOf(first), corpus.indexOf(last), openStart, openEnd};
@@ -240,9 +227,6 @@ void scanRange(token* first, token* last) { rangeScan(first, last, true, true); 
 }  // namespace
 
 void scanRanges() {
-  // Every range is scanned with the index of the whole corpus, built once.
-  std::optional<RepeatIndexScope> scope;
-  if (rangeScan == findRepeats) scope.emplace();
   corpus.sentenceCount = 0;
   for (filedata& f : corpus.files) f.sentences = 0;
   if (corpus.tokenCount == 0) return;

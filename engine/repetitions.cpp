@@ -47,6 +47,7 @@ RunOutcome runAnalysis(const std::vector<std::string>& fileNames, double* perFil
     for (uint32_t i = 0; i < fileNames.size(); ++i) perFile[i] = fileSimilarity(i);
   }
   markFinal();
+  corpus.runIndex.reset();
   fitAndAccumulate();
 
   RunOutcome outcome;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "collection.h"
 #include "discovery.h"
 #include "settings.h"
 
@@ -28,10 +29,19 @@ void freeAllTokens() {
 // and ends before `to`, in the order of the anchor type's positions.
 template <class Visit>
 void forEachMatch(const phrase* p, const token* from, const token* to, Visit visit) {
-  const uint32_t* match = corpus.phraseMatches.data() + p->firstMatch;
-  for (uint32_t i = 0; i < p->matchCount; ++i) {
-    token* c = &corpus.tokens[match[i]];
-    if (c >= from && to - c >= p->length) visit(c);
+  auto each = [&](const uint32_t* match, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      token* c = &corpus.tokens[match[i]];
+      if (c >= from && to - c >= p->length) visit(c);
+    }
+  };
+  if (p->firstMatch != phrase::matchesNotKept) {
+    each(corpus.phraseMatches.data() + p->firstMatch, p->matchCount);
+  } else {
+    static thread_local std::vector<uint32_t> found;
+    found.clear();
+    findMatches(p, found);
+    each(found.data(), found.size());
   }
 }
 

@@ -16,7 +16,9 @@ void sortByKey(const std::vector<uint32_t>& order, const std::vector<uint32_t>& 
   for (uint32_t position : order) out[start[key[position]]++] = position;
 }
 
-// Longest common prefix of every suffix with the one before it in sa (Kasai's method).
+}  // namespace
+
+// Kasai's method.
 std::vector<uint32_t> commonPrefixes(const std::vector<uint32_t>& s, const std::vector<uint32_t>& sa) {
   const size_t n = s.size();
   std::vector<uint32_t> rank(n), lcp(n, 0);
@@ -34,8 +36,6 @@ std::vector<uint32_t> commonPrefixes(const std::vector<uint32_t>& s, const std::
   }
   return lcp;
 }
-
-}  // namespace
 
 // Prefix doubling: after the round for k, suffixes are ordered and ranked by
 // their first 2k symbols; it stops once every rank is distinct.
@@ -64,32 +64,6 @@ std::vector<uint32_t> suffixArray(const std::vector<uint32_t>& s, uint32_t alpha
     if (k > n) break;
   }
   return sa;
-}
-
-std::vector<uint32_t> longestRepeats(const Corpus& c) {
-  // The word types of all tokens, each file closed by a symbol of its own so
-  // that no common prefix runs from one file into the next.
-  std::vector<uint32_t> s;
-  std::vector<uint32_t> where(c.tokenCount);
-  s.reserve(size_t{c.tokenCount} + c.fileCount);
-  for (uint32_t f = 0; f < c.fileCount; ++f) {
-    for (const token* t = c.files[f].firstToken; t < c.files[f + 1].firstToken; ++t) {
-      where[c.indexOf(t)] = static_cast<uint32_t>(s.size());
-      s.push_back(static_cast<uint32_t>(t->wordType - c.types.data()));
-    }
-    s.push_back(c.typeCount + f);
-  }
-  const std::vector<uint32_t> sa = suffixArray(s, c.typeCount + c.fileCount);
-  const std::vector<uint32_t> lcp = commonPrefixes(s, sa);
-  std::vector<uint32_t> rankOf(s.size());
-  for (uint32_t i = 0; i < sa.size(); ++i) rankOf[sa[i]] = i;
-
-  std::vector<uint32_t> longest(c.tokenCount);
-  for (uint32_t i = 0; i < c.tokenCount; ++i) {
-    const uint32_t r = rankOf[where[i]];
-    longest[i] = std::max(lcp[r], r + 1 < lcp.size() ? lcp[r + 1] : 0u);
-  }
-  return longest;
 }
 
 }  // namespace iterlex

@@ -1,10 +1,8 @@
-// Suffix arrays over sequences of symbols, and what discovery needs of them.
+// Suffix arrays over sequences of symbols.
 #pragma once
 
 #include <cstdint>
 #include <vector>
-
-#include "corpus.h"
 
 namespace iterlex {
 
@@ -12,9 +10,8 @@ namespace iterlex {
 // order. Symbols are below alphabetSize.
 std::vector<uint32_t> suffixArray(const std::vector<uint32_t>& s, uint32_t alphabetSize);
 
-// For every token of the corpus: the number of tokens in the longest run that
-// starts at it and whose sequence of word types also occurs at another start,
-// with that other occurrence inside one input file.
-std::vector<uint32_t> longestRepeats(const Corpus& c);
+// For every position r of the suffix array sa of s: the length of the common
+// prefix of the suffixes sa[r - 1] and sa[r] (0 for r = 0).
+std::vector<uint32_t> commonPrefixes(const std::vector<uint32_t>& s, const std::vector<uint32_t>& sa);
 
 }  // namespace iterlex

@@ -202,6 +202,39 @@ TEST_F(DiscoveryTest, AgreesWithThePlainSearch) {
   }
 }
 
+// Counting through the run index must give what walking the positions gives.
+TEST_F(DiscoveryTest, IndexedCountingAgreesWithWalking) {
+  const std::vector<std::string> vocabulary = {"a", "a", "A", "b", "b", "c", "1", ",", ".", "e"};
+  std::mt19937 random(5);
+  for (int round = 0; round < 100; ++round) {
+    std::vector<std::string> names;
+    for (int f = 0; f < 2; ++f) {
+      std::string text;
+      for (int i = random() % 80; i > 0; --i) text.append(vocabulary[random() % vocabulary.size()]).append(" ");
+      names.push_back(dir.write(numbered("c", f, ".txt"), text));
+    }
+    setFuzzyLevel(std::vector<int32_t>{0, 60, 100}[round % 3]);
+    ASSERT_TRUE(readCorpus(names).ok());
+    collectPhrases();
+    countPhrases();
+    std::vector<std::pair<uint32_t, std::vector<uint32_t>>> indexed;
+    for (const phrase* p : corpus.PhraseTable) {
+      const uint32_t* m = corpus.phraseMatches.data() + p->firstMatch;
+      indexed.push_back({p->frequency, std::vector<uint32_t>(m, m + p->matchCount)});
+    }
+    corpus.runIndex.reset();
+    corpus.phraseMatches.clear();
+    for (type& t : corpus.types) countOccurrences(&t);  // without the index: walks the positions
+    for (size_t i = 0; i < indexed.size(); ++i) {
+      const phrase* p = corpus.PhraseTable[i];
+      const uint32_t* m = corpus.phraseMatches.data() + p->firstMatch;
+      ASSERT_EQ(p->frequency, indexed[i].first) << "round " << round;
+      ASSERT_EQ(std::vector<uint32_t>(m, m + p->matchCount), indexed[i].second) << "round " << round;
+    }
+  }
+  setFuzzyLevel(0);
+}
+
 TEST_F(DiscoveryTest, LongSentenceOfOnceOccurringWords) {
   std::string text;
   for (int i = 0; i < 200000; ++i) text += numbered("w", i, " a ");
