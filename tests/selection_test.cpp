@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "analysis_support.h"
 #include "engine/figures.h"
+#include "engine/runindex.h"
 #include "engine/settings.h"
 #include "engine/weights.h"
 
@@ -73,6 +76,24 @@ TEST_F(SelectionTest, VersionComparisonWithOneFileKeepsASingleOccurrenceUnmarked
   EXPECT_DOUBLE_EQ(results.repetitiveness, 8.0 / 5.0);  // the last pass's claims count it
   EXPECT_EQ(similarities, std::vector<double>{1.0});
   EXPECT_EQ(claims(), (std::vector<int>{2, 8, 0x11, 1, 2, 8, 0x11, 1, 1, 1, 1}));  // the final marking does not
+}
+
+// Phrases whose matches were not kept find them again when they claim, through
+// the run index or by walking the positions; the claims come out the same.
+TEST_F(SelectionTest, ClaimsWithoutKeptMatches) {
+  for (bool versionComparison : {false, true}) {
+    settings.versionComparison = versionComparison;
+    analyse({"a b c a b. c a b c d a b c. b c d", "a b c d a. b c"});
+    const std::vector<int> kept = claims();
+    for (phrase& p : corpus.phraseStore) p.firstMatch = phrase::matchesNotKept;
+    for (bool indexed : {false, true}) {
+      corpus.runIndex = indexed ? std::make_shared<RunIndex>(corpus) : nullptr;
+      selectPass();
+      markFinal();
+      EXPECT_EQ(claims(), kept) << "indexed " << indexed << " version comparison " << versionComparison;
+    }
+    corpus.runIndex.reset();
+  }
 }
 
 }  // namespace
