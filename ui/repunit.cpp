@@ -636,9 +636,44 @@ void TForm1::Markedtext1Click() { Mark(); }
 
 void TForm1::Listofphrases1Click() { phrases(); }
 
-void TForm1::Mark() {}
+// Writes the marked-text pages of the last run again and opens each.
+void TForm1::Mark() {
+  deleteMarkedFiles();
+  std::optional<std::vector<std::string>> pages = iterlex::writeMarkedTexts();
+  if (!pages) {
+    platform::current().messageBox(this,
+                                   QStringLiteral("Nothing to show yet. You must first generate results by doing a "
+                                                  "repetitiveness check or version comparison."),
+                                   messageCaption, platform::Buttons::OkCancel);
+    return;
+  }
+  // Pages are remembered under their full names: the working directory may
+  // change before they are deleted.
+  markedFiles.emplace();
+  for (const std::string& page : *pages) {
+    markedFiles->push_back(localName(QFileInfo(QFile::decodeName(page.c_str())).absoluteFilePath()));
+  }
+  for (const std::string& page : *markedFiles) {
+    const QString name = QFile::decodeName(page.c_str());
+    if (!platform::current().openDocument(this, name)) {
+      platform::current().startProgram(platform::documentFallbackProgram(), name);
+    }
+  }
+}
 
-void TForm1::phrases() {}
+// Writes the phrase list page of the last run into the working directory and opens it.
+void TForm1::phrases() {
+  deletePhrasesFile();
+  const QString name = QStringLiteral("phrases.html");
+  phrasesFile = localName(QFileInfo(name).absoluteFilePath());
+  std::FILE* out = std::fopen(phrasesFile->c_str(), "wb");
+  iterlex::writePhraseList(selectedFiles, similarities.data(), Morphs1->isChecked(), out, iterlex::AllSections,
+                           iterlex::PhraseColumns{});
+  if (out) std::fclose(out);
+  if (!platform::current().openDocument(this, name)) {
+    platform::current().startProgram(platform::textFallbackProgram(), name);
+  }
+}
 
 void TForm1::deleteMarkedFiles() {
   if (!markedFiles) return;

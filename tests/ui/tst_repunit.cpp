@@ -1,6 +1,8 @@
 // The main window: its start-up state, the menus that change the settings,
 // and the Run command with its results.
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -69,6 +71,10 @@ class tst_TForm1 : public QObject {
   void init() { ui = std::make_unique<UiFixture>(); }
   void cleanup() { ui.reset(); }
 
+  // These two come first: the process must not have run an analysis yet.
+  void markedTextBeforeAnyRunShowsAMessage();
+  void listOfPhrasesBeforeAnyRunOpensAnEmptyPage();
+
   void startUpShowsTheDefaults();
   void inputFilterHoldsItsDefaultsOnceTheWindowsExist();
   void fixedFuzzyItems_data();
@@ -85,11 +91,44 @@ class tst_TForm1 : public QObject {
   void runOnAnEmptyFileLeavesTheWordLevelEmpty();
   void runFillsTheLabels();
   void versionComparisonFillsTheTableInListOrder();
+  void markedTextOpensOnePagePerFileAndRewritesThem();
+  void listOfPhrasesWritesIntoTheWorkingDirectory();
+  void withoutAnAssociatedProgramTheFallBackIsStarted();
+  void destroyingTheWindowDeletesOnlyItsPages();
   void closingTheWindowAnnouncesTheEnd();
 
  private:
   std::unique_ptr<UiFixture> ui;
 };
+
+namespace {
+
+QByteArray contents(const QString& name) {
+  QFile file(name);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+}  // namespace
+
+void tst_TForm1::markedTextBeforeAnyRunShowsAMessage() {
+  Form1->Markedtext1->trigger();
+  QCOMPARE(ui->fake.messages.size(), 1);
+  QCOMPARE(ui->fake.messages[0].text,
+           QStringLiteral("Nothing to show yet. You must first generate results by doing a repetitiveness check "
+                          "or version comparison."));
+  QCOMPARE(ui->fake.messages[0].caption, QStringLiteral("Iterlex."));
+  QCOMPARE(ui->fake.messages[0].buttons, platform::Buttons::OkCancel);
+  QVERIFY(ui->fake.opened.isEmpty());
+  QVERIFY(ui->fake.started.isEmpty());
+  QVERIFY(!Form1->markedFiles);
+}
+
+void tst_TForm1::listOfPhrasesBeforeAnyRunOpensAnEmptyPage() {
+  QDir::setCurrent(ui->folder.path());
+  Form1->Listofphrases1->trigger();
+  QCOMPARE(ui->fake.opened, QStringList{QStringLiteral("phrases.html")});
+  QCOMPARE(contents(ui->path("phrases.html")), QByteArray());
+}
 
 void tst_TForm1::startUpShowsTheDefaults() {
   QCOMPARE(Form1->windowTitle(), QStringLiteral("Iterlex"));
@@ -366,6 +405,80 @@ void tst_TForm1::versionComparisonFillsTheTableInListOrder() {
   QCOMPARE(cell(1, 1), QStringLiteral("55 % "));
   for (const QString& text : valueTexts()) QVERIFY(text.isEmpty());
   QCOMPARE(selectedFiles, (std::vector<std::string>{first.toStdString(), third.toStdString()}));
+}
+
+void tst_TForm1::markedTextOpensOnePagePerFileAndRewritesThem() {
+  const QString one = ui->writeFile("one.txt", catText);
+  const QString two = ui->writeFile("two.txt", "the cat sat on the rug.");
+  ui->listFiles({one, two});
+  Form1->Run();
+  QFile::remove(one + ".html");
+  QFile::remove(two + ".html");
+
+  Form1->Markedtext1->trigger();
+  QStringList opened = ui->fake.opened;
+  opened.sort();
+  QCOMPARE(opened, (QStringList{one + ".html", two + ".html"}));
+  QVERIFY(contents(one + ".html").contains("<html"));
+  QVERIFY(contents(two + ".html").contains("<html"));
+  QVERIFY(ui->fake.messages.isEmpty());
+  QVERIFY(ui->fake.started.isEmpty());
+
+  ui->writeFile("one.txt.html", "stale");
+  ui->fake.opened.clear();
+  Form1->Markedtext1->trigger();
+  QCOMPARE(ui->fake.opened.size(), 2);
+  QVERIFY(contents(one + ".html").contains("<html"));
+}
+
+void tst_TForm1::listOfPhrasesWritesIntoTheWorkingDirectory() {
+  ui->fake.fileChoices = {{ui->writeFile("cat.txt", catText)}};
+  Form1->Open1->trigger();  // the folder of the file becomes the working directory
+  Form1->Run();
+  Form1->Listofphrases1->trigger();
+  QCOMPARE(ui->fake.opened, QStringList{QStringLiteral("phrases.html")});
+  const QByteArray page = contents(ui->path("phrases.html"));
+  QVERIFY(page.contains("<html"));
+  QVERIFY(page.contains("the cat sat on the"));
+}
+
+void tst_TForm1::withoutAnAssociatedProgramTheFallBackIsStarted() {
+  const QString one = ui->writeFile("one.txt", catText);
+  ui->listFiles({one});
+  Form1->Run();
+  QDir::setCurrent(ui->folder.path());
+  ui->fake.documentsOpen = false;
+  Form1->Markedtext1->trigger();
+  Form1->Listofphrases1->trigger();
+  QCOMPARE(ui->fake.started.size(), 2);
+  QCOMPARE(ui->fake.started[0].program, platform::documentFallbackProgram());
+  QCOMPARE(ui->fake.started[0].argument, one + ".html");
+  QCOMPARE(ui->fake.started[1].program, platform::textFallbackProgram());
+  QCOMPARE(ui->fake.started[1].argument, QStringLiteral("phrases.html"));
+}
+
+// The phrase list page is deleted where it was written, even when the working
+// directory has moved on to a folder with a page of the same name since.
+void tst_TForm1::destroyingTheWindowDeletesOnlyItsPages() {
+  const QString one = ui->writeFile("one.txt", catText);
+  ui->listFiles({one});
+  Form1->Run();
+  QDir::setCurrent(ui->folder.path());
+  Form1->Markedtext1->trigger();
+  Form1->Listofphrases1->trigger();
+  QVERIFY(QFile::exists(one + ".html"));
+  QVERIFY(QFile::exists(ui->path("phrases.html")));
+
+  QTemporaryDir elsewhere;
+  QDir::setCurrent(elsewhere.path());
+  QFile theirs(elsewhere.filePath("phrases.html"));
+  QVERIFY(theirs.open(QIODevice::WriteOnly));
+  theirs.close();
+  destroyForms();
+  QVERIFY(!QFile::exists(one + ".html"));
+  QVERIFY(!QFile::exists(ui->path("phrases.html")));
+  QVERIFY(QFile::exists(elsewhere.filePath("phrases.html")));
+  createForms();  // for the fixture to destroy
 }
 
 void tst_TForm1::closingTheWindowAnnouncesTheEnd() {

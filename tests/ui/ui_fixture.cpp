@@ -10,11 +10,16 @@
 #include "ui/Files.h"
 #include "ui/application.h"
 #include "ui/repunit.h"
+#include "ui/wghtform.h"
 
 UiFixture::UiFixture() : workingDirectory(QDir::currentPath()) {
   iterlex::settings = iterlex::AnalysisSettings{};
   iterlex::setFuzzyLevel(0);
   iterlex::setWeightFunction(iterlex::WeightFunction::probabilistic);
+  dialogMinWords = 2;
+  dialogMaxWords = 30;
+  twoPasses = false;
+  unlimitedMax = true;
   selectedFiles.clear();
   similarities.clear();
   createForms();

@@ -1,0 +1,42 @@
+// The About box.
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+#include "ui/about.h"
+#include "ui/repunit.h"
+#include "ui_fixture.h"
+
+class tst_TAboutDlg : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { ui = std::make_unique<UiFixture>(); }
+  void cleanup() { ui.reset(); }
+
+  void showsTheNameAndClosesWithOk();
+
+ private:
+  std::unique_ptr<UiFixture> ui;
+};
+
+void tst_TAboutDlg::showsTheNameAndClosesWithOk() {
+  QCOMPARE(AboutDlg->windowTitle(), QStringLiteral("About"));
+  QCOMPARE(AboutDlg->size(), QSize(313, 214));
+  QCOMPARE(AboutDlg->ProgramName->text(), QStringLiteral("Iterlex"));
+  QVERIFY(AboutDlg->Copyright->text().startsWith(QStringLiteral("Copyright")));
+  QVERIFY(AboutDlg->OKBtn->isDefault());
+  int result = -1;
+  ui->fake.onDialog = [&](QDialog& dialog) {
+    QVERIFY(dialog.isVisible());
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    result = dialog.result();
+  };
+  Form1->About->trigger();
+  QCOMPARE(ui->fake.dialogsShown, QStringList{QStringLiteral("AboutDlg")});
+  QCOMPARE(result, int(QDialog::Accepted));
+}
+
+QTEST_MAIN(tst_TAboutDlg)
+#include "tst_about.moc"
