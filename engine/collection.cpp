@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
-#include <functional>
-#include <unordered_set>
+#include <vector>
 
 #include "discovery.h"
 #include "runindex.h"
@@ -19,28 +18,60 @@ bool sameTypes(const token* a, const token* b, int32_t n) {
   return true;
 }
 
-// A phrase as the duplicate test sees it: its anchor, length and word types.
-struct PhraseKey {
-  const token* tokens;
-  int32_t anchor;
-  int32_t length;
-  uint64_t hash;  // of the word types
-};
-
-struct PhraseKeyHash {
-  size_t operator()(const PhraseKey& k) const { return k.hash ^ (uint64_t(k.anchor) << 40) ^ uint64_t(k.length); }
-};
-
-struct PhraseKeyEqual {
-  bool operator()(const PhraseKey& a, const PhraseKey& b) const {
-    return a.hash == b.hash && a.anchor == b.anchor && a.length == b.length && sameTypes(a.tokens, b.tokens, a.length);
+// Every stored phrase, so that the duplicate test does not walk a long list:
+// open addressing on the hash of the word types, anchor and length. Since the
+// anchor follows from the word types, a phrase equal here is on the same
+// type's list.
+class StoredPhrases {
+ public:
+  void clear() {
+    slots = std::vector<Slot>(minimumSlots);
+    used = 0;
   }
+
+  // The stored phrase equal to the run, or the slot where a new one goes.
+  struct Slot {
+    uint64_t key = 0;
+    phrase* p = nullptr;
+  };
+  Slot& find(const token* start, int32_t anchor, int32_t length, uint64_t key) {
+    if (slots.empty()) clear();
+    const size_t mask = slots.size() - 1;
+    for (size_t i = (key * 0x9E3779B97F4A7C15ull) >> 20 & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots[i];
+      if (!slot.p) return slot;
+      if (slot.key == key && slot.p->anchor == anchor && slot.p->length == length &&
+          sameTypes(slot.p->tokens, start, length))
+        return slot;
+    }
+  }
+
+  void stored(Slot& slot, phrase* p, uint64_t key) {
+    slot.key = key;
+    slot.p = p;
+    if (++used * 2 > slots.size()) grow();
+  }
+
+ private:
+  static constexpr size_t minimumSlots = 1024;
+
+  void grow() {
+    std::vector<Slot> old(slots.size() * 2);
+    old.swap(slots);
+    const size_t mask = slots.size() - 1;
+    for (const Slot& slot : old) {
+      if (!slot.p) continue;
+      size_t i = (slot.key * 0x9E3779B97F4A7C15ull) >> 20 & mask;
+      while (slots[i].p) i = (i + 1) & mask;
+      slots[i] = slot;
+    }
+  }
+
+  std::vector<Slot> slots;
+  size_t used = 0;
 };
 
-// Every stored phrase, so that the duplicate test does not walk a long list.
-// Since the anchor follows from the word types, a phrase equal here is on the
-// same type's list.
-std::unordered_set<PhraseKey, PhraseKeyHash, PhraseKeyEqual> storedPhrases;
+StoredPhrases storedPhrases;
 
 uint64_t hashOf(const token* start, int32_t length) {
   const uint32_t n = static_cast<uint32_t>(length);
@@ -58,8 +89,11 @@ void resetStore() {
 }  // namespace
 
 bool addPhrase(type* anchorType, token* start, int32_t anchor, int32_t length) {
-  if (!storedPhrases.insert(PhraseKey{start, anchor, length, hashOf(start, length)}).second) return false;
+  const uint64_t key = hashOf(start, length) ^ (uint64_t(uint32_t(anchor)) << 32 | uint32_t(length)) * 0xC2B2AE3D27D4EB4Full;
+  StoredPhrases::Slot& slot = storedPhrases.find(start, anchor, length, key);
+  if (slot.p) return false;
   phrase& p = corpus.phraseStore.emplace_back();
+  storedPhrases.stored(slot, &p, key);
   p.tokens = start;
   p.anchor = anchor;
   p.length = length;
