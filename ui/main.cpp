@@ -1,14 +1,38 @@
 // iterlex: the desktop program. Files named on the command line are put in the
 // file list, checked.
 #include <QApplication>
-#include <QMessageBox>
 #include <exception>
 
 #include "ui/application.h"
+#include "ui/platform.h"
 #include "ui/repunit.h"
 
+namespace {
+
+// Reports an error that escapes a handler and goes on with the message loop.
+class Application : public QApplication {
+ public:
+  using QApplication::QApplication;
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+      report(error);
+    }
+    return false;
+  }
+
+  static void report(const std::exception& error) {
+    platform::current().messageBox(nullptr, QString::fromLocal8Bit(error.what()), QStringLiteral("Iterlex"),
+                                   platform::Buttons::Ok);
+  }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  Application app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Iterlex"));
   QApplication::setApplicationDisplayName(QStringLiteral("Iterlex"));
   QApplication::setQuitOnLastWindowClosed(false);
@@ -17,9 +41,9 @@ int main(int argc, char** argv) {
     QObject::connect(Form1, &TForm1::closed, &app, &QApplication::quit);
     addFilesFromCommandLine(QApplication::arguments().mid(1));
     Form1->show();
-    app.exec();
+    QApplication::exec();
   } catch (const std::exception& error) {
-    QMessageBox::critical(nullptr, QStringLiteral("Iterlex"), QString::fromLocal8Bit(error.what()));
+    Application::report(error);
   }
   destroyForms();
   return 0;
