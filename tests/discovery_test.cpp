@@ -9,6 +9,7 @@
 #include "engine/corpus.h"
 #include "engine/reader.h"
 #include "engine/settings.h"
+#include "analysis_support.h"
 #include "test_support.h"
 
 namespace iterlex {
@@ -16,16 +17,7 @@ namespace {
 
 using test::EngineTest;
 using test::readText;
-
-// A phrase as words: the texts of its word types joined by blanks.
-std::string words(const phrase* p) {
-  std::string out;
-  for (int32_t i = 0; i < p->length; ++i) {
-    if (i > 0) out += ' ';
-    out += typeText(p->tokens[i].wordType);
-  }
-  return out;
-}
+using test::words;
 
 // "prefix" n "suffix", built by appending (gcc 12 warns falsely on chained + here).
 std::string numbered(const char* prefix, long n, const char* suffix) {

@@ -22,10 +22,7 @@ using test::pageHead;
 using test::readFile;
 using test::readText;
 
-// The whole marked-text page of the input named heading shows, holding body.
-std::string markedPage(const std::string& heading, const std::string& body, const std::string& encoding = "UTF-8") {
-  return pageHead(encoding) + "<h1>" + heading + "</h1><p>\n" + body + "</p>" + pageEnd;
-}
+using test::markedPage;
 
 // Sets the claim of every token, in token order.
 void setClaims(const std::vector<uint8_t>& claims) {

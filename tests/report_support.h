@@ -26,6 +26,12 @@ inline std::string pageHead(const std::string& encoding = "UTF-8") {
 
 inline constexpr const char* pageEnd = "</body>\n</html>\n\n";
 
+// The whole marked-text page whose heading shows heading and whose text is body.
+inline std::string markedPage(const std::string& heading, const std::string& body,
+                              const std::string& encoding = "UTF-8") {
+  return pageHead(encoding) + "<h1>" + heading + "</h1><p>\n" + body + "</p>" + pageEnd;
+}
+
 // The bytes of a file, or "(missing)" when it cannot be opened.
 inline std::string readFile(const std::string& path) {
   std::FILE* in = std::fopen(path.c_str(), "rb");

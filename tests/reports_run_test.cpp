@@ -20,9 +20,7 @@ using test::pageEnd;
 using test::pageHead;
 using test::readFile;
 
-std::string markedPage(const std::string& name, const std::string& body, const std::string& encoding = "UTF-8") {
-  return pageHead(encoding) + "<h1>" + name + "</h1><p>\n" + body + "</p>" + pageEnd;
-}
+using test::markedPage;
 
 class ReportsRunTest : public EngineTest {
  protected:
