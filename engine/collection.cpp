@@ -12,12 +12,6 @@ namespace iterlex {
 
 namespace {
 
-bool sameTypes(const token* a, const token* b, int32_t n) {
-  for (int32_t i = 0; i < n; ++i)
-    if (a[i].wordType != b[i].wordType) return false;
-  return true;
-}
-
 // Every stored phrase, so that the duplicate test does not walk a long list:
 // open addressing on the hash of the word types, anchor and length. Since the
 // anchor follows from the word types, a phrase equal here is on the same

@@ -115,6 +115,13 @@ extern Corpus corpus;
 // The text that stands for a type without one.
 inline const char* typeText(const type* t) { return t && t->text ? t->text.get() : "(NULL)"; }
 
+// Whether the n tokens from a have the word types of the n tokens from b.
+inline bool sameTypes(const token* a, const token* b, int32_t n) {
+  for (int32_t i = 0; i < n; ++i)
+    if (a[i].wordType != b[i].wordType) return false;
+  return true;
+}
+
 // Whether the first byte of the token's type text has the class SentenceDelimiter
 // in the input filter table.
 bool isSentenceDelimiter(const token* t);

@@ -50,12 +50,6 @@ token* anchorOf(token* p, token* q) {
   return anchor;
 }
 
-bool sameTypes(const token* a, const token* b, int32_t n) {
-  for (int32_t i = 0; i < n; ++i)
-    if (a[i].wordType != b[i].wordType) return false;
-  return true;
-}
-
 // Looks for another occurrence of the n tokens from p through the positions of
 // the anchor's type; the first full match becomes the representative of the
 // phrase. With testOccurrence set, every candidate must also pass occurrenceTest.
