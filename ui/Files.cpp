@@ -1,4 +1,5 @@
 #include "ui/Files.h"
+#include "ui/formstyle.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -9,9 +10,7 @@ TFileList* FileList = nullptr;
 TFileList::TFileList(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("FileList"));
   setWindowTitle(QStringLiteral("File list"));
-  QFont listFont = QApplication::font();
-  listFont.setPointSize(8);
-  setFont(listFont);
+  setFormFont(this);
   resize(389, 171);
 
   CheckListBox1 = new QListWidget(this);

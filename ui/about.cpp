@@ -1,30 +1,26 @@
 #include "ui/about.h"
+#include "ui/formstyle.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 TAboutDlg* AboutDlg = nullptr;
 
 TAboutDlg::TAboutDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("AboutDlg"));
   setWindowTitle(QStringLiteral("About"));
-  QFont dialogFont = QApplication::font();
-  dialogFont.setPointSize(8);
-  setFont(dialogFont);
+  setFormFont(this);
   setFixedSize(313, 214);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
+  centreOnScreen(this);
 
   Panel1 = new QFrame(this);
   Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
   Panel1->setGeometry(8, 8, 297, 161);
   ProgramName = new QLabel(Panel1);
   ProgramName->setObjectName(QStringLiteral("ProgramName"));
-  QFont nameFont = dialogFont;
+  QFont nameFont = font();
   nameFont.setPointSize(14);
   nameFont.setBold(true);
   ProgramName->setFont(nameFont);

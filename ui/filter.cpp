@@ -1,4 +1,5 @@
 #include "ui/filter.h"
+#include "ui/formstyle.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -44,9 +45,7 @@ QLabel* legend(const QString& text, QWidget* parent, const QString& name, int to
 TFilterDlg::TFilterDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FilterDlg"));
   setWindowTitle(QStringLiteral("Filter"));
-  QFont dialogFont = QApplication::font();
-  dialogFont.setPointSize(8);
-  setFont(dialogFont);
+  setFormFont(this);
   move(588, 33);
   resize(401, 232);
 

@@ -1,11 +1,11 @@
 #include "ui/fyzzyness.h"
+#include "ui/formstyle.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include "ui/platform.h"
 
@@ -14,13 +14,9 @@ TOtherFuzzyDlg* OtherFuzzyDlg = nullptr;
 TOtherFuzzyDlg::TOtherFuzzyDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("OtherFuzzyDlg"));
   setWindowTitle(QStringLiteral("Fuzzyness"));
-  QFont dialogFont = QApplication::font();
-  dialogFont.setPointSize(8);
-  setFont(dialogFont);
+  setFormFont(this);
   setFixedSize(234, 136);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
+  centreOnScreen(this);
 
   Bevel1 = new QFrame(this);
   Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);

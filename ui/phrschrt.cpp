@@ -1,4 +1,5 @@
 #include "ui/phrschrt.h"
+#include "ui/formstyle.h"
 
 #include <QApplication>
 #include <QChart>
@@ -36,9 +37,7 @@ std::pair<double, double> padded(double low, double high) {
 TPhraseChart::TPhraseChart(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("PhraseChart"));
   setWindowTitle(QStringLiteral("Phrase length versus Log(phrase number)"));
-  QFont chartFont = QApplication::font();
-  chartFont.setPointSize(8);
-  setFont(chartFont);
+  setFormFont(this);
   resize(388, 481);
 
   auto* chart = new QChart;

@@ -1,4 +1,5 @@
 #include "ui/repunit.h"
+#include "ui/formstyle.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -18,7 +19,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -44,13 +44,6 @@ std::vector<double> similarities;
 namespace {
 
 const QString messageCaption = QStringLiteral("Iterlex.");
-
-QFont pointFont(const QFont& base, int points, bool italic = false) {
-  QFont font = base;
-  font.setPointSize(points);
-  font.setItalic(italic);
-  return font;
-}
 
 QLabel* newLabel(const QString& text, QWidget* parent, const QString& name = {}) {
   auto* label = new QLabel(text, parent);
@@ -89,11 +82,9 @@ std::string localName(const QString& name) { return QFile::encodeName(name).toSt
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Iterlex"));
-  setFont(pointFont(QApplication::font(), 8));
+  setFormFont(this);
   resize(652, 628);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
+  centreOnScreen(this);
 
   createMenus();
   auto* client = new QWidget(this);

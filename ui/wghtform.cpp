@@ -1,4 +1,5 @@
 #include "ui/wghtform.h"
+#include "ui/formstyle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -57,9 +58,7 @@ QRadioButton* newButton(const QString& caption, const QString& name, QWidget* pa
 TWeightDlg::TWeightDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("WeightDlg"));
   setWindowTitle(QStringLiteral("Weight functions"));
-  QFont dialogFont = QApplication::font();
-  dialogFont.setPointSize(8);
-  setFont(dialogFont);
+  setFormFont(this);
   resize(497, 362);
 
   weightAsFrequency = newButton(QStringLiteral("Phrase frequency"), QStringLiteral("weightAsFrequency"), this);
