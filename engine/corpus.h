@@ -115,6 +115,10 @@ extern Corpus corpus;
 // The text that stands for a type without one.
 inline const char* typeText(const type* t) { return t && t->text ? t->text.get() : "(NULL)"; }
 
+// A phrase is listed when it claimed at least two occurrences in the last pass:
+// only listed phrases enter the figures, the fit and the phrase list page.
+inline bool isListed(const phrase& p) { return p.count >= 2; }
+
 // Whether the n tokens from a have the word types of the n tokens from b.
 inline bool sameTypes(const token* a, const token* b, int32_t n) {
   for (int32_t i = 0; i < n; ++i)

@@ -10,8 +10,6 @@ namespace {
 
 PhraseChartSink* chartSink = nullptr;
 
-bool isListed(const phrase* p) { return p->count >= 2; }
-
 void clearChart() {
   if (chartSink) chartSink->clearPhraseChart();
 }
@@ -27,7 +25,7 @@ void fitPhraseLengths() {
   leastSquareFitter fitter;
   uint32_t number = 1;
   for (const phrase* p : corpus.PhraseTable) {
-    if (!isListed(p) || p->length < 3) continue;
+    if (!isListed(*p) || p->length < 3) continue;
     const double x = std::log(static_cast<double>(number)), y = p->length;
     fitter.addPoint(x, y);
     addChartPoint(x, y, 0);
@@ -50,7 +48,7 @@ void accumulate() {
   uint32_t after = 0;
   for (auto it = corpus.PhraseTable.rbegin(); it != corpus.PhraseTable.rend(); ++it) {
     phrase* p = *it;
-    if (!isListed(p)) continue;
+    if (!isListed(*p)) continue;
     p->textAfter = static_cast<int32_t>(after);
     after += p->count * static_cast<uint32_t>(p->length);
   }
@@ -58,7 +56,7 @@ void accumulate() {
   const double words = static_cast<uint32_t>(getWordTokenCount());
   uint32_t reduced = corpus.unmatchedTokens;
   for (phrase* p : corpus.PhraseTable) {
-    if (!isListed(p)) continue;
+    if (!isListed(*p)) continue;
     reduced += static_cast<uint32_t>(p->length);
     p->repetitivenessSoFar = words / static_cast<uint32_t>(reduced + static_cast<uint32_t>(p->textAfter));
   }

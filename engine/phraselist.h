@@ -33,9 +33,6 @@ struct PhraseColumns {
   bool accumulated = true;  // "Acc. repetitiveness"
 };
 
-// Whether a phrase is listed on the page and in the cumulative figures.
-inline bool isListed(const phrase& p) { return p.count >= 2; }
-
 // The number of listed phrases of the last run; 0 before the first run.
 uint32_t listedPhraseCount();
 
