@@ -37,21 +37,13 @@ class PageWriter {
   bool occurrenceEnded = false;  // the previous token closed a claimed occurrence
 };
 
-Status cannotWrite(const std::string& pageName) {
-  return Status::failure(StatusCode::CannotWrite, pageName, "Cannot write " + pageName);
-}
-
-Status cannotRead(const std::string& inputName) {
-  return Status::failure(StatusCode::CannotOpen, inputName, "Cannot open " + inputName + " for reading");
-}
-
 Status PageWriter::begin(const std::string& name, const std::string& pageFile) {
   inputName = name;
   pageName = pageFile;
   input = std::fopen(inputName.c_str(), "rb");
-  if (!input) return cannotRead(inputName);
+  if (!input) return Status::cannotOpen(inputName);
   page = std::fopen(pageName.c_str(), "wb");
-  if (!page) return cannotWrite(pageName);
+  if (!page) return Status::cannotWrite(pageName);
   readPosition = 0;
   inputEnded = false;
   occurrenceEnded = false;
@@ -104,8 +96,8 @@ Status PageWriter::finish() {
   page = nullptr;
   std::fclose(input);
   input = nullptr;
-  if (!written) return cannotWrite(pageName);
-  if (readFailed) return cannotRead(inputName);
+  if (!written) return Status::cannotWrite(pageName);
+  if (readFailed) return Status::cannotOpen(inputName);
   return {};
 }
 

@@ -25,17 +25,14 @@ bool writeWord(std::FILE* out, const char* text) {
 }  // namespace
 
 Status writeMorphsFile(const std::string& path) {
-  auto failed = [&] {
-    return Status::failure(StatusCode::CannotWrite, path, "Cannot write " + path);
-  };
   std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return failed();
+  if (!out) return Status::cannotWrite(path);
   bool ok = true;
   for (const type& t : corpus.types) {
     if (!(ok = writeWord(out, typeText(&t)))) break;
   }
   if (std::fclose(out) != 0) ok = false;
-  return ok ? Status{} : failed();
+  return ok ? Status{} : Status::cannotWrite(path);
 }
 
 }  // namespace iterlex

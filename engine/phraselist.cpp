@@ -117,11 +117,11 @@ void writePhraseList(const std::vector<std::string>& fileNames, const double* si
 Status writePhraseListFile(const std::string& path, const std::vector<std::string>& fileNames,
                            const double* similarities, bool morphs) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return Status::failure(StatusCode::CannotWrite, path, "Cannot write " + path);
+  if (!out) return Status::cannotWrite(path);
   writePhraseList(fileNames, similarities, morphs, out, AllSections, PhraseColumns{});
   bool written = std::ferror(out) == 0;
   if (std::fclose(out) != 0) written = false;
-  if (!written) return Status::failure(StatusCode::CannotWrite, path, "Cannot write " + path);
+  if (!written) return Status::cannotWrite(path);
   return {};
 }
 

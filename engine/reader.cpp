@@ -34,10 +34,6 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-Status cannotOpen(const std::string& name) {
-  return Status::failure(StatusCode::CannotOpen, name, "Cannot open " + name + " for reading");
-}
-
 // Opens an input for reading. Anything but a regular file is refused: a
 // directory, a device or a pipe could not give the same bytes twice.
 FilePtr openInput(const std::string& name) {
@@ -189,7 +185,7 @@ Status countingPass(const std::vector<std::string>& names, std::vector<FileCount
   Scanner<Counter> scanner(counter);
   for (const std::string& name : names) {
     FilePtr file = openInput(name);
-    if (!file) return cannotOpen(name);
+    if (!file) return Status::cannotOpen(name);
     std::error_code error;
     if (std::filesystem::file_size(name, error) > maxFileLength && !error) return tooLarge(name);
     const uint64_t tokensBefore = counter.tokens, charsBefore = counter.chars;
@@ -209,7 +205,7 @@ Status storingPass(const std::vector<std::string>& names, const std::vector<File
   for (size_t i = 0; i < names.size(); ++i) {
     next.files[i].name = names[i];
     FilePtr file = openInput(names[i]);
-    if (!file) return cannotOpen(names[i]);
+    if (!file) return Status::cannotOpen(names[i]);
     next.files[i].firstToken = &next.tokens[storer.tokenCount];
     const uint64_t tokensBefore = storer.tokenCount, writtenBefore = storer.written;
     const uint64_t length = scanFile(file.get(), scanner, storer, counts[i].bytes);

@@ -24,6 +24,14 @@ struct Status {
   static Status failure(StatusCode code, std::string path, std::string message) {
     return Status{code, std::move(path), std::move(message)};
   }
+  // An input that cannot be opened for reading: "Cannot open NAME for reading".
+  static Status cannotOpen(const std::string& path) {
+    return failure(StatusCode::CannotOpen, path, "Cannot open " + path + " for reading");
+  }
+  // An output that cannot be created or written: "Cannot write NAME".
+  static Status cannotWrite(const std::string& path) {
+    return failure(StatusCode::CannotWrite, path, "Cannot write " + path);
+  }
 };
 
 }  // namespace iterlex
