@@ -58,7 +58,7 @@ Status readInput(const std::vector<std::string>& fileNames, bool morphs) {
   } else {
     checkUtf8();
   }
-  std::vector<char>().swap(corpus.textBuffer);  // nothing after this reads the tokens' own texts
+  LargeVector<char>().swap(corpus.textBuffer);  // nothing after this reads the tokens' own texts
   return {};
 }
 
