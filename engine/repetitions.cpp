@@ -67,9 +67,39 @@ RunOutcome failed(PreviousRun& previous, Status status) {
   return outcome;
 }
 
-Status cancelledStatus() { return Status::failure(StatusCode::Cancelled, {}, "The analysis was cancelled"); }
+Status cancelledStatus() { return Status::cancelled(); }
+
+// ---- The files a run writes ----------------------------------------------
+
+// Writes the marked-text pages into pages, or abandons the set when one cannot
+// be written or the run is cancelled between pages.
+Status addRunPages(OutputSet& pages, const RunControl* control) {
+  Status status = addMarkedTexts(pages, nullptr, control ? control->cancel : nullptr);
+  if (!status.ok()) pages.abandon();
+  return status;
+}
+
+// Puts the pages in place when the run owns them, and tells the outcome which
+// pages were written or where they failed.
+void finishPages(RunOutcome& outcome, Status prepared, OutputSet* ownPages) {
+  if (prepared.ok() && ownPages) {
+    prepared = ownPages->commit();
+    outcome.pageNames.assign(ownPages->committed().rbegin(), ownPages->committed().rend());
+  }
+  if (!prepared.ok()) outcome.pagesFolder = folderOf(prepared.path);
+  outcome.pages = std::move(prepared);
+}
 
 }  // namespace
+
+std::vector<PlannedOutput> runOutputs(const std::vector<std::string>& fileNames, bool morphs, bool writePages) {
+  std::vector<PlannedOutput> outputs;
+  if (morphs) outputs.push_back({morphsFileName, morphsWordListWhat});
+  for (const std::string& page : morphs ? std::vector<std::string>{morphsFileName} : fileNames) {
+    if (writePages) outputs.push_back({markedTextPageName(page), markedTextPageWhat});
+  }
+  return outputs;
+}
 
 const char* runStageText(RunStage stage) {
   switch (stage) {
@@ -84,7 +114,12 @@ const char* runStageText(RunStage stage) {
 }
 
 RunOutcome runAnalysis(const std::vector<std::string>& fileNames, double* perFile, bool morphs, bool writePages,
-                       const RunControl* control) {
+                       const RunControl* control, OutputSet* pages) {
+  if (Status spared = checkInputsSpared(fileNames, runOutputs(fileNames, morphs, writePages)); !spared.ok()) {
+    RunOutcome outcome;
+    outcome.status = std::move(spared);
+    return outcome;
+  }
   Progress progress(control);
   PreviousRun previous;
   if (!progress.enter(RunStage::Reading)) return failed(previous, cancelledStatus());
@@ -112,6 +147,15 @@ RunOutcome runAnalysis(const std::vector<std::string>& fileNames, double* perFil
   markFinal();
   corpus.runIndex.reset();
   if (progress.cancelled()) return failed(previous, cancelledStatus());
+  // The pages go to temporaries before the run completes, so that a cancel
+  // while they are written still leaves the previous run in place.
+  OutputSet ownPages;
+  Status pagesPrepared;
+  if (writePages) {
+    if (!progress.enter(RunStage::Pages)) return failed(previous, cancelledStatus());
+    pagesPrepared = addRunPages(pages ? *pages : ownPages, control);
+    if (pagesPrepared.code == StatusCode::Cancelled) return failed(previous, cancelledStatus());
+  }
   // From here on the run completes: the chart receives its points.
   fitAndAccumulate();
 
@@ -119,10 +163,7 @@ RunOutcome runAnalysis(const std::vector<std::string>& fileNames, double* perFil
   outcome.repetitiveness = results.repetitiveness;
   if (perFile) std::copy(similarities.begin(), similarities.end(), perFile);
   outcome.figures = currentRunFigures(std::move(similarities));
-  if (writePages) {
-    if (control && control->progress) control->progress(RunStage::Pages, 0.0);
-    outcome.pages = writeMarkedTexts();
-  }
+  if (writePages) finishPages(outcome, std::move(pagesPrepared), pages ? nullptr : &ownPages);
   return outcome;
 }
 

@@ -20,6 +20,7 @@ namespace iterlex {
 namespace {
 
 namespace fs = std::filesystem;
+using test::filesIn;
 using test::readFile;
 using test::ScratchDir;
 
@@ -52,12 +53,6 @@ CliResult runCli(const std::vector<std::string>& args, const fs::path& cwd) {
   result.out = readFile(outPath);
   result.err = readFile(errPath);
   return result;
-}
-
-std::set<std::string> filesIn(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) names.insert(entry.path().lexically_relative(dir));
-  return names;
 }
 
 class CliTest : public ::testing::Test {
