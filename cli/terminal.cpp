@@ -32,7 +32,7 @@ ProgressLine::ProgressLine() : onTerminal(isatty(STDERR_FILENO) == 1) {}
 
 void ProgressLine::show(RunStage stage, double fraction) {
   if (!onTerminal) return;
-  const int percent = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100);
+  const int percent = fraction > 0.0 ? static_cast<int>(std::min(fraction, 1.0) * 100) : 0;
   char text[120];
   std::snprintf(text, sizeof text, "%s %3d%%", runStageText(stage), percent);
   if (shown == text) return;
