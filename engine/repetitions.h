@@ -33,7 +33,8 @@ struct RunControl {
 struct RunOutcome {
   // Not ok: a file the run would write is one of its inputs, the inputs could
   // not be read, "words.txt" could not be written, or the run was cancelled;
-  // then nothing of the previous run was changed and no page was written.
+  // then nothing of the previous run was changed and no page was written (in
+  // the Morphs task "words.txt" is replaced as soon as it is complete).
   Status status;
   // Not ok: the analysis ran and its figures are here, but the marked-text
   // pages could not be written; then no page was (see pagesFolder).
