@@ -76,12 +76,24 @@ CliResult runCli(const std::vector<std::string>& args, const std::filesystem::pa
   return result;
 }
 
+bool canOpenTerminal() {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) return false;
+  const bool usable = grantpt(master) == 0 && unlockpt(master) == 0 && ptsname(master) != nullptr;
+  close(master);
+  return usable;
+}
+
 CliResult runCliOnTerminal(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                            const std::string& interruptAt) {
   CliResult result;
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return result;
-  const pid_t child = start(args, cwd, ptsname(master));
+  const char* terminal = master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 ? nullptr : ptsname(master);
+  if (!terminal) {
+    if (master >= 0) close(master);
+    return result;
+  }
+  const pid_t child = start(args, cwd, terminal);
   result.err = readTerminal(master, child, interruptAt);
   close(master);
   result.status = exitStatus(child);

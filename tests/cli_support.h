@@ -18,6 +18,9 @@ struct CliResult {
 // files outside cwd so that the test sees exactly what the program wrote.
 CliResult runCli(const std::vector<std::string>& args, const std::filesystem::path& cwd);
 
+// Whether this machine gives a test a pseudo-terminal.
+bool canOpenTerminal();
+
 // As runCli, but with the standard error on a terminal (a pseudo-terminal),
 // whose bytes err receives. When interruptAt is not empty, sends one SIGINT as
 // soon as the terminal has shown that text, as Ctrl-C would.

@@ -50,6 +50,7 @@ std::string generatedText(size_t size) {
 }
 
 TEST(TerminalTest, ProgressLineOnlyOnATerminal) {
+  if (!test::canOpenTerminal()) GTEST_SKIP() << "no pseudo-terminal to put the standard error on";
   ScratchDir dir;
   dir.write("a.txt", "a b. a b.");
   const CliResult shown = test::runCliOnTerminal({"a.txt"}, dir.path());
@@ -68,6 +69,7 @@ TEST(TerminalTest, ProgressLineOnlyOnATerminal) {
 // Ctrl-C in the middle of a run: exit status 130, nothing printed, no page
 // written and the previous files of their names as they were.
 TEST(TerminalTest, CtrlCStopsTheRunAndWritesNothing) {
+  if (!test::canOpenTerminal()) GTEST_SKIP() << "no pseudo-terminal to watch the run's progress on";
   ScratchDir dir;
   dir.write("big.txt", generatedText(3'000'000));
   dir.write("big.txt.html", "previous page");
