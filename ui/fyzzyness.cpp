@@ -22,7 +22,9 @@ TOtherFuzzyDlg::TOtherFuzzyDlg(QWidget* parent) : QDialog(parent) {
   Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
   Bevel1->setGeometry(8, 8, 218, 82);
   Label1 = new QLabel(QStringLiteral("Enter the fuzzy match level (0 - 100)"), Bevel1);
-  Label1->setGeometry(10, 12, 200, 20);
+  // Two lines where the font is too wide for one, so that the range shows whole.
+  Label1->setWordWrap(true);
+  Label1->setGeometry(10, 4, 198, 36);
   OtherFuzzyMatchLevel = new QLineEdit(Bevel1);
   OtherFuzzyMatchLevel->setObjectName(QStringLiteral("OtherFuzzyMatchLevel"));
   OtherFuzzyMatchLevel->setGeometry(10, 42, 80, 24);
@@ -43,12 +45,13 @@ void TOtherFuzzyDlg::OKBtnClick() {
   int level = 0;
   if (!platform::toInteger(text, level)) {
     platform::current().messageBox(this, QStringLiteral("\"%1\" is not a whole number.").arg(text),
-                                   QStringLiteral("Iterlex"), platform::Buttons::Ok);
+                                   QStringLiteral("Iterlex"), platform::Buttons::Ok, platform::Icon::Warning);
     return;
   }
   if (level < 0 || level > 100) {
     platform::current().messageBox(this, QStringLiteral("Enter a value between 0 and 100"),
-                                   QStringLiteral("Invalid fuzzy match level"), platform::Buttons::Ok);
+                                   QStringLiteral("Invalid fuzzy match level"), platform::Buttons::Ok,
+                                   platform::Icon::Warning);
     return;
   }
   accept();

@@ -16,13 +16,16 @@ namespace {
 
 class SystemPlatform : public Platform {
  public:
-  void messageBox(QWidget* owner, const QString& text, const QString& caption, Buttons buttons) override {
-    QMessageBox box(QMessageBox::NoIcon, caption, text,
+  void messageBox(QWidget* owner, const QString& text, const QString& caption, Buttons buttons,
+                  Icon icon) override {
+    QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::Information, caption, text,
                     buttons == Buttons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, owner);
     box.exec();
   }
 
   int execDialog(QDialog& dialog) override { return dialog.exec(); }
+
+  void aboutToolkit(QWidget* owner) override { QMessageBox::aboutQt(owner); }
 
   QStringList chooseFiles(QWidget* owner, const FileDialogOptions& options) override {
     QFileDialog dialog(owner, QStringLiteral("Open"));
