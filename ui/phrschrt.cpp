@@ -4,11 +4,12 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QImage>
 #include <QLineSeries>
-#include <QScatterSeries>
+#include <QPainter>
+#include <QPen>
 #include <QValueAxis>
 #include <QVBoxLayout>
-#include <QPen>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -57,10 +58,24 @@ void fitAxis(QValueAxis* axis, double low, double high) {
 
 // Markers that stay apart when there are few points and do not blot out one
 // another when there are tens of thousands.
-qreal markerSizeFor(qsizetype points) {
-  if (points <= 100) return 8.0;
-  if (points <= 1000) return 6.0;
-  return 4.0;
+int markerSizeFor(qsizetype points) {
+  if (points <= 100) return 8;
+  if (points <= 1000) return 6;
+  return 4;
+}
+
+// The phrases are drawn as filled circles of the given size.
+void setCircleMarkers(QLineSeries* series, int size) {
+  QImage circle(size, size, QImage::Format_ARGB32_Premultiplied);
+  circle.fill(Qt::transparent);
+  QPainter painter(&circle);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(series->color());
+  painter.drawEllipse(QRectF(0, 0, size, size));
+  painter.end();
+  series->setMarkerSize(size);
+  series->setLightMarker(circle);
 }
 
 void sortByX(QList<QPointF>& points) {
@@ -80,12 +95,13 @@ TPhraseChart::TPhraseChart(QWidget* parent) : QWidget(parent, Qt::Window) {
   chart->legend()->hide();
   chart->setBackgroundRoundness(0);
 
-  Series1 = new QScatterSeries;
+  Series1 = new QLineSeries;
   Series1->setObjectName(QStringLiteral("Series1"));
-  Series1->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-  Series1->setMarkerSize(markerSizeFor(0));
-  Series1->setColor(Qt::red);
-  Series1->setPen(QPen(Qt::red, 1.0));
+  QPen noLine(Qt::red);
+  noLine.setStyle(Qt::NoPen);
+  Series1->setPen(noLine);
+  Series1->setPointsVisible(true);
+  setCircleMarkers(Series1, markerSizeFor(0));
   Series1->setPointLabelsVisible(false);
   Series2 = new QLineSeries;
   Series2->setObjectName(QStringLiteral("Series2"));
@@ -104,7 +120,7 @@ TPhraseChart::TPhraseChart(QWidget* parent) : QWidget(parent, Qt::Window) {
   leftAxis->setLabelFormat(QStringLiteral("%.3g"));
   chart->addAxis(bottomAxis, Qt::AlignBottom);
   chart->addAxis(leftAxis, Qt::AlignLeft);
-  for (QXYSeries* series : {static_cast<QXYSeries*>(Series1), static_cast<QXYSeries*>(Series2)}) {
+  for (QLineSeries* series : {Series1, Series2}) {
     series->attachAxis(bottomAxis);
     series->attachAxis(leftAxis);
   }
@@ -133,7 +149,7 @@ void TPhraseChart::addPhraseChartPoint(double x, double y, int series) { runPoin
 
 void TPhraseChart::showRunPoints() {
   for (QList<QPointF>& points : runPoints) sortByX(points);
-  Series1->setMarkerSize(markerSizeFor(runPoints[0].size()));
+  setCircleMarkers(Series1, markerSizeFor(runPoints[0].size()));
   Series1->replace(std::exchange(runPoints[0], {}));
   Series2->replace(std::exchange(runPoints[1], {}));
   rescale();
@@ -147,7 +163,7 @@ void TPhraseChart::dropRunPoints() {
 // Fits the axes to the points, so that the chart shows every phrase.
 void TPhraseChart::rescale() {
   double lowX = INFINITY, highX = -INFINITY, lowY = INFINITY, highY = -INFINITY;
-  for (QXYSeries* series : {static_cast<QXYSeries*>(Series1), static_cast<QXYSeries*>(Series2)}) {
+  for (const QLineSeries* series : {Series1, Series2}) {
     for (const QPointF& point : series->points()) {
       if (!onScale(point)) continue;
       lowX = std::min(lowX, point.x());

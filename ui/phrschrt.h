@@ -17,9 +17,7 @@
 class QChart;
 class QChartView;
 class QLineSeries;
-class QScatterSeries;
 class QValueAxis;
-class QXYSeries;
 
 class TPhraseChart : public QWidget, public iterlex::PhraseChartSink {
   Q_OBJECT
@@ -43,8 +41,12 @@ class TPhraseChart : public QWidget, public iterlex::PhraseChartSink {
   void dropRunPoints();
 
   QChartView* Chart1;
-  QScatterSeries* Series1;
-  QLineSeries* Series2;
+  // The phrases: a point series, drawn as red circles without a line between
+  // them. A line series draws its points in one pass, where a scatter series
+  // would make a graphics item of every point, which takes about a second
+  // for the phrases of a whole book.
+  QLineSeries* Series1;
+  QLineSeries* Series2;  // the fitted line, in green
 
  private:
   void rescale();

@@ -4,7 +4,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QLineSeries>
-#include <QScatterSeries>
 #include <QListWidget>
 #include <QValueAxis>
 #include <QtTest>
@@ -92,7 +91,9 @@ void tst_TPhraseChart::designAndEmptyBeforeAnyRun() {
   QCOMPARE(axis(Qt::Vertical)->titleText(), QStringLiteral("number of tokens in phrase"));
   QCOMPARE(chart->series().value(0), static_cast<QAbstractSeries*>(PhraseChart->Series1));
   QCOMPARE(chart->series().value(1), static_cast<QAbstractSeries*>(PhraseChart->Series2));
-  QCOMPARE(PhraseChart->Series1->markerShape(), QScatterSeries::MarkerShapeCircle);
+  // The phrases are points without a line between them.
+  QCOMPARE(PhraseChart->Series1->pen().style(), Qt::NoPen);
+  QVERIFY(PhraseChart->Series1->pointsVisible());
   QCOMPARE(PhraseChart->Series1->color(), QColor(Qt::red));
   QCOMPARE(PhraseChart->Series2->color(), QColor(Qt::green));
   QVERIFY(PhraseChart->Series1->points().isEmpty());

@@ -8,7 +8,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScatterSeries>
+#include <QLineSeries>
 #include <QSemaphore>
 #include <QTableWidget>
 #include <QtTest>
