@@ -47,14 +47,20 @@ QFrame* newLine(QWidget* parent, const QString& name) {
 }
 
 void placeBeside(QWidget* window, const QWidget* anchor) {
-  const QRect frame = anchor->frameGeometry();
   constexpr int gap = 8;
-  QPoint place(frame.x() + frame.width() + gap, frame.top());
+  const QRect frame = anchor->frameGeometry();
+  const int width = window->frameGeometry().width();
+  const int right = frame.x() + frame.width() + gap;
+  const int left = frame.x() - gap - width;
+  // A window that has not been shown yet has no frame: it is placed by its
+  // client area, which then lines up with the anchor's.
+  QPoint place(right, anchor->geometry().top());
   if (const QScreen* screen = anchor->screen()) {
     const QRect room = screen->availableGeometry();
-    if (place.x() + window->frameGeometry().width() > room.x() + room.width()) {
-      place.setX(std::max(room.left(), frame.left() - gap - window->frameGeometry().width()));
-    }
+    const int roomRight = room.x() + room.width();
+    // Where neither side has room, the window overlaps the anchor's right
+    // part, which holds the least.
+    if (right + width > roomRight) place.setX(left >= room.x() ? left : std::max(room.x(), roomRight - width));
   }
   window->move(place);
 }

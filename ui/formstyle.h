@@ -28,5 +28,5 @@ QFrame* newBar(QWidget* parent, const QString& name, int height);
 QFrame* newLine(QWidget* parent, const QString& name);
 
 // Places the window beside anchor, to its right where the screen has room,
-// else to its left.
+// else to its left, else as far right as the screen goes.
 void placeBeside(QWidget* window, const QWidget* anchor);

@@ -21,10 +21,12 @@ TOtherFuzzyDlg::TOtherFuzzyDlg(QWidget* parent) : QDialog(parent) {
   Bevel1 = new QFrame(this);
   Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
   Bevel1->setGeometry(8, 8, 218, 82);
-  Label1 = new QLabel(QStringLiteral("Enter the fuzzy match level (0 - 100)"), Bevel1);
-  // Two lines where the font is too wide for one, so that the range shows whole.
-  Label1->setWordWrap(true);
+  Label1 = new QLabel(Bevel1);
   Label1->setGeometry(10, 4, 198, 36);
+  // Where the font is too wide for one line, the range goes whole onto a second.
+  const QString prompt = QStringLiteral("Enter the fuzzy match level (0 - 100)");
+  const bool oneLine = Label1->fontMetrics().horizontalAdvance(prompt) <= Label1->width();
+  Label1->setText(oneLine ? prompt : QString(prompt).replace(QStringLiteral(" ("), QStringLiteral("\n(")));
   OtherFuzzyMatchLevel = new QLineEdit(Bevel1);
   OtherFuzzyMatchLevel->setObjectName(QStringLiteral("OtherFuzzyMatchLevel"));
   OtherFuzzyMatchLevel->setGeometry(10, 42, 80, 24);

@@ -27,6 +27,8 @@ TProgressDlg::TProgressDlg(AnalysisRun* run, QWidget* parent) : QDialog(parent),
   setWindowTitle(QStringLiteral("Analysing"));
   setFormFont(this);
   setWindowModality(Qt::ApplicationModal);
+  // The close box cancels like the button; there is nothing to minimise.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(380, 120);
 
   StageLabel = new QLabel(this);

@@ -208,7 +208,7 @@ void tst_TFileList::theWindowOpensBesideTheMainWindow() {
   FileList->resize(200, 100);
   Form1->show();
   Form1->Files1->trigger();
-  QCOMPARE(FileList->pos(), QPoint(Form1->frameGeometry().right() + 9, Form1->frameGeometry().top()));
+  QCOMPARE(FileList->pos(), QPoint(Form1->frameGeometry().right() + 9, Form1->geometry().top()));
   // Moved by the user, it stays there.
   FileList->hide();
   FileList->move(40, 50);

@@ -31,8 +31,9 @@ void tst_TOtherFuzzyDlg::design() {
   QVERIFY(OtherFuzzyDlg->OKBtn->isDefault());
   // The whole label shows, the range included, and stays clear of the edit.
   QLabel* label = OtherFuzzyDlg->Label1;
-  QCOMPARE(label->text(), QStringLiteral("Enter the fuzzy match level (0 - 100)"));
-  const QRect needed = label->fontMetrics().boundingRect(label->contentsRect(), Qt::TextWordWrap, label->text());
+  QCOMPARE(QString(label->text()).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+           QStringLiteral("Enter the fuzzy match level (0 - 100)"));
+  const QRect needed = label->fontMetrics().boundingRect(label->contentsRect(), 0, label->text());
   QVERIFY(needed.width() <= label->contentsRect().width());
   QVERIFY(needed.height() <= label->contentsRect().height());
   QVERIFY(label->geometry().bottom() < OtherFuzzyDlg->OtherFuzzyMatchLevel->geometry().top());
