@@ -68,6 +68,33 @@ QString checkedFuzzyItem() {
   return checked.join(QLatin1Char('|'));
 }
 
+// Holds the worker of the next run where it enters the stage after reading,
+// until release(), so that a test acts while the run is surely in progress,
+// whatever the speed of the machine.
+class HeldRun {
+ public:
+  HeldRun()
+      : hold(QObject::connect(
+            Form1->Analysis, &AnalysisRun::progressed, Form1->Analysis,
+            [this](iterlex::RunStage stage, double) {
+              if (stage == iterlex::RunStage::FindingPhrases) gate.tryAcquire(1, 30000);
+            },
+            Qt::DirectConnection)) {}
+  ~HeldRun() {
+    release();
+    QObject::disconnect(hold);
+  }
+  void release() {
+    if (!released) gate.release();
+    released = true;
+  }
+
+ private:
+  QSemaphore gate;
+  bool released = false;
+  QMetaObject::Connection hold;
+};
+
 // A text in which one passage of five words recurs in the next sentence.
 const QByteArray catText = "the cat sat on the mat. the cat sat on the hat.";
 
@@ -578,9 +605,6 @@ void tst_TForm1::aLongWeightDescriptionKeepsTheWindowSize() {
 // its start to its end nothing that could reach the engine's state can be
 // used; Cancel leaves the previous run's figures, table, chart, values and
 // pages exactly as they were.
-//
-// The worker is held where it enters the stage after reading until the test
-// has seen the dialog, so that no timing of the machine matters.
 void tst_TForm1::aLongRunShowsItsProgressAndCancelKeepsThePreviousResults() {
   const QString cat = ui->writeFile("cat.txt", catText);
   ui->listFiles({cat});
@@ -592,13 +616,7 @@ void tst_TForm1::aLongRunShowsItsProgressAndCancelKeepsThePreviousResults() {
   const QByteArray page = contents(cat + ".html");
   ui->writeFile("cat.txt", "a text that would give other figures. a text that would give other figures.");
 
-  QSemaphore seen;
-  const QMetaObject::Connection hold = connect(
-      Form1->Analysis, &AnalysisRun::progressed, Form1->Analysis,
-      [&seen](iterlex::RunStage stage, double) {
-        if (stage == iterlex::RunStage::FindingPhrases) seen.tryAcquire(1, 30000);
-      },
-      Qt::DirectConnection);
+  HeldRun held;
   QSignalSpy ended(Form1, &TForm1::runEnded);
   Form1->Run1->trigger();
   QVERIFY(Form1->Analysis->inProgress());
@@ -621,9 +639,8 @@ void tst_TForm1::aLongRunShowsItsProgressAndCancelKeepsThePreviousResults() {
   QTest::mouseClick(Form1->RunProgress->CancelBtn, Qt::LeftButton);
   QVERIFY(Form1->Analysis->cancelRequested());
   QVERIFY(!Form1->RunProgress->CancelBtn->isEnabled());
-  seen.release();
+  held.release();
   QVERIFY(ended.wait(20000));
-  disconnect(hold);
 
   QVERIFY(!Form1->RunProgress->isVisible());
   QVERIFY(ui->fake.messages.isEmpty());
@@ -644,21 +661,14 @@ void tst_TForm1::aLongRunShowsItsProgressAndCancelKeepsThePreviousResults() {
 void tst_TForm1::closingDuringARunCancelsItFirst() {
   ui->listFiles({ui->writeFile("cat.txt", catText)});
   Form1->show();
-  QSemaphore closing;
-  const QMetaObject::Connection hold = connect(
-      Form1->Analysis, &AnalysisRun::progressed, Form1->Analysis,
-      [&closing](iterlex::RunStage stage, double) {
-        if (stage == iterlex::RunStage::FindingPhrases) closing.tryAcquire(1, 30000);
-      },
-      Qt::DirectConnection);
+  HeldRun held;
   QSignalSpy closed(Form1, &TForm1::closed);
   Form1->Run1->trigger();
   Form1->Exit1->trigger();
   QVERIFY(Form1->isVisible());
   QVERIFY(Form1->Analysis->cancelRequested());
-  closing.release();
+  held.release();
   QVERIFY(closed.wait(20000));
-  disconnect(hold);
   QVERIFY(!Form1->isVisible());
   QVERIFY(ui->fake.messages.isEmpty());
 }
