@@ -12,6 +12,7 @@
 #include <QSemaphore>
 #include <QTableWidget>
 #include <QtTest>
+#include <atomic>
 #include <memory>
 
 #include "engine/charclass.h"
@@ -77,7 +78,7 @@ class HeldRun {
       : hold(QObject::connect(
             Form1->Analysis, &AnalysisRun::progressed, Form1->Analysis,
             [this](iterlex::RunStage stage, double) {
-              if (stage == iterlex::RunStage::FindingPhrases) gate.tryAcquire(1, 30000);
+              if (stage == iterlex::RunStage::FindingPhrases && !entered.exchange(true)) gate.tryAcquire(1, 30000);
             },
             Qt::DirectConnection)) {}
   ~HeldRun() {
@@ -91,6 +92,7 @@ class HeldRun {
 
  private:
   QSemaphore gate;
+  std::atomic<bool> entered{false};
   bool released = false;
   QMetaObject::Connection hold;
 };
