@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <stdexcept>
+#include <string_view>
 
 #include "engine/discovery.h"
 #include "engine/weights.h"
@@ -181,6 +182,20 @@ void checkValues(const CLI::App& app, const RawOptions& raw, CliOptions& options
     if (file.empty()) throw UsageError("FILE: a file name cannot be empty");
 }
 
+// The parser reads "--name=" as the option without a value and takes the next
+// argument as its value, so "--phrases= a b" would write the page over the input
+// a. An empty value after "=" is refused before parsing.
+void refuseEmptyValues(const CLI::App& app, int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--") return;
+    if (!argument.starts_with("--") || !argument.ends_with('=')) continue;
+    const std::string name(argument.substr(0, argument.size() - 1));
+    if (name.find('=') == std::string::npos && app.get_option_no_throw(name))
+      throw UsageError(name + ": the value cannot be empty");
+  }
+}
+
 int usageError(const std::string& message) {
   std::string line = message;
   for (char& c : line)
@@ -198,8 +213,14 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CliOption
   RawOptions raw;
   defineOptions(app, raw, options);
   try {
+    refuseEmptyValues(app, argc, argv);
     app.parse(argc, argv);
     checkValues(app, raw, options);
+  } catch (const CLI::RequiredError& e) {
+    // The parser checks for a missing FILE before it looks at unknown options;
+    // an unknown option is the likelier mistake, so it is named first.
+    if (!app.remaining().empty()) return usageError(CLI::ExtrasError(app.remaining()).what());
+    return usageError(e.what());
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForVersion& e) {

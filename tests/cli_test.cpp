@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -67,40 +68,63 @@ class CliTest : public ::testing::Test {
   ScratchDir dir;
 };
 
+// Every file in dir with its bytes, so that a check sees an input overwritten.
+std::map<std::string, std::string> contentsOf(const fs::path& dir) {
+  std::map<std::string, std::string> contents;
+  for (const std::string& name : filesIn(dir))
+    contents[name] = fs::is_directory(dir / name) ? "(folder)" : readFile((dir / name).string());
+  return contents;
+}
+
 TEST_F(CliTest, BadUsageWritesNothing) {
   dir.write("a.txt", "a b a b");
-  const std::set<std::string> before = filesIn(dir.path());
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"--phrases=p.html"},
-      {"--task=compare", "a.txt"},
-      {"--fuzzy=101", "a.txt"},
-      {"--fuzzy", "-1", "a.txt"},
-      {"--fuzzy=half", "a.txt"},
-      {"--weight=length", "a.txt"},
-      {"--min-words=0", "a.txt"},
-      {"--min-words=2x", "a.txt"},
-      {"--max-words=0", "a.txt"},
-      {"--max-words=99999999999", "a.txt"},
-      {"--passes=3", "a.txt"},
-      {"--byte-class=256:ignored", "a.txt"},
-      {"--byte-class=0x100:ignored", "a.txt"},
-      {"--byte-class=0xZ1:ignored", "a.txt"},
-      {"--byte-class=32", "a.txt"},
-      {"--byte-class=32:blank", "a.txt"},
-      {"--unknown", "a.txt"},
-      {"--json=perhaps", "a.txt"},
-      {"--phrases=p.html", "--fuzzy=x", "a.txt"},
-      {"--task=morphs", "--passes=0", "a.txt"},
+  dir.write("b.txt", "c d c d");
+  const std::map<std::string, std::string> before = contentsOf(dir.path());
+  struct Case {
+    std::vector<std::string> args;
+    std::string named = "";  // what the message must name, when it matters
+  } cases[] = {
+      {{}, "FILE"},
+      {{"--phrases=p.html"}},
+      {{"--task=compare", "a.txt"}},
+      {{"--fuzzy=101", "a.txt"}},
+      {{"--fuzzy", "-1", "a.txt"}},
+      {{"--fuzzy=half", "a.txt"}},
+      {{"--weight=length", "a.txt"}},
+      {{"--min-words=0", "a.txt"}},
+      {{"--min-words=2x", "a.txt"}},
+      {{"--max-words=0", "a.txt"}},
+      {{"--max-words=99999999999", "a.txt"}},
+      {{"--passes=3", "a.txt"}},
+      {{"--byte-class=256:ignored", "a.txt"}},
+      {{"--byte-class=0x100:ignored", "a.txt"}},
+      {{"--byte-class=0xZ1:ignored", "a.txt"}},
+      {{"--byte-class=32", "a.txt"}},
+      {{"--byte-class=32:blank", "a.txt"}},
+      {{"--unknown", "a.txt"}, "--unknown"},
+      {{"--json=perhaps", "a.txt"}},
+      {{"--phrases=p.html", "--fuzzy=x", "a.txt"}},
+      {{"--task=morphs", "--passes=0", "a.txt"}},
+      // An unknown option alone is named before the missing FILE.
+      {{"--bogus"}, "--bogus"},
+      {{"--bogus=1"}, "--bogus"},
+      // An empty value is refused and never takes the next argument as its value.
+      {{"--phrases=", "a.txt", "b.txt"}, "--phrases"},
+      {{"--fuzzy=", "a.txt"}, "--fuzzy"},
+      {{"--task=", "morphs", "a.txt"}, "--task"},
+      {{"--byte-class=", "a.txt"}, "--byte-class"},
+      {{"--json=", "a.txt"}, "--json"},
+      {{"--phrases", "", "a.txt"}, "--phrases"},
   };
-  for (const auto& args : cases) {
-    const std::string shown = testing::PrintToString(args);
-    const CliResult result = run(args);
+  for (const Case& c : cases) {
+    const std::string shown = testing::PrintToString(c.args);
+    const CliResult result = run(c.args);
     EXPECT_EQ(result.status, 2) << shown;
     EXPECT_EQ(result.out, "") << shown;
     EXPECT_TRUE(result.err.starts_with("iterlex-cli: ")) << shown << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << shown << result.err;
-    EXPECT_EQ(filesIn(dir.path()), before) << shown;
+    EXPECT_NE(result.err.find(c.named), std::string::npos) << shown << result.err;
+    EXPECT_EQ(contentsOf(dir.path()), before) << shown;
   }
 }
 
