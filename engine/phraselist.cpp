@@ -4,6 +4,7 @@
 #include "figures.h"
 #include "pageframe.h"
 #include "settings.h"
+#include "utf8func.h"
 #include "weights.h"
 
 namespace iterlex {
@@ -80,6 +81,21 @@ uint32_t listedPhraseCount() {
   uint32_t listed = 0;
   for (const phrase* p : corpus.PhraseTable) listed += isListed(*p);
   return listed;
+}
+
+std::vector<ListedPhrase> listedPhrases(bool morphs) {
+  std::vector<ListedPhrase> rows;
+  for (const phrase* p : corpus.PhraseTable) {
+    if (!isListed(*p)) continue;
+    std::string words;
+    for (int32_t i = 0; i < p->length; ++i) {
+      if (i > 0 && !morphs) words += ' ';
+      words += typeText(p->tokens[i].wordType);
+    }
+    rows.push_back({static_cast<long>(rows.size()) + 1, asUtf8(words, !utf8.utf8), p->length, p->count, p->frequency,
+                    p->weight, p->repetitivenessSoFar});
+  }
+  return rows;
 }
 
 bool writePhraseRow(const phrase& p, bool morphs, std::FILE* out, long number, PhraseColumns columns,
