@@ -7,6 +7,8 @@
 #include "cli/report.h"
 #include "engine/phraselist.h"
 #include "engine/repetitions.h"
+#include "engine/settings.h"
+#include "exchange/phrasetable.h"
 
 namespace {
 
@@ -15,6 +17,24 @@ namespace {
 int fail(const iterlex::Status& status, bool inputStage) {
   std::fprintf(stderr, "%s\n", status.message.c_str());
   return inputStage && status.code == iterlex::StatusCode::CannotOpen ? 243 : 1;
+}
+
+// Writes the phrase tables asked for, in the settings in force; tells whether
+// one went to the standard output.
+iterlex::Status writeTables(const iterlex::cli::CliOptions& options, const iterlex::cli::RunReport& report,
+                            bool& onStandardOutput) {
+  using iterlex::exchange::PhraseTableFormat;
+  const std::pair<const std::optional<std::string>&, PhraseTableFormat> tables[] = {
+      {options.phrasesCsvPath, PhraseTableFormat::csv},
+      {options.phrasesJsonPath, PhraseTableFormat::json},
+  };
+  for (const auto& [path, format] : tables) {
+    if (!path) continue;
+    const iterlex::Status written = iterlex::exchange::writePhraseTable(*path, format, report, iterlex::settings);
+    if (!written.ok()) return written;
+    if (*path == "-") onStandardOutput = true;
+  }
+  return {};
 }
 
 }  // namespace
@@ -38,11 +58,17 @@ int main(int argc, char** argv) {
   }
 
   const cli::RunReport report =
-      cli::gatherReport(options.task, outcome.repetitiveness, options.files, similarities, cpuTicks);
-  if (options.json)
-    cli::printJson(stdout, report);
-  else
-    cli::printText(stdout, report);
+      exchange::gatherReport(options.task, outcome.repetitiveness, options.files, similarities, cpuTicks);
+  bool tableOnStandardOutput = false;
+  if (const Status written = writeTables(options, report, tableOnStandardOutput); !written.ok())
+    return fail(written, false);
+  // A table on the standard output takes the place of the figures there.
+  if (!tableOnStandardOutput) {
+    if (options.json)
+      cli::printJson(stdout, report);
+    else
+      cli::printText(stdout, report);
+  }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fputs("iterlex-cli: cannot write the results to the standard output\n", stderr);
     return 1;

@@ -48,23 +48,8 @@ int32_t parseFuzzyLevel(const std::string& text) {
   badValue("--fuzzy", text, "a whole number from 0 to 100, none or sentence");
 }
 
-struct WeightName {
-  const char* name;
-  WeightFunction function;
-};
-constexpr WeightName weightNames[] = {
-    {"phrase-frequency", WeightFunction::phraseFrequency},
-    {"phrase-length", WeightFunction::phraseLength},
-    {"frequency-times-length", WeightFunction::frequencyTimesLength},
-    {"inverse-word-frequency", WeightFunction::inverseWordFrequency},
-    {"relative-word-frequency", WeightFunction::relativeWordFrequency},
-    {"probabilistic", WeightFunction::probabilistic},
-    {"probabilistic-b", WeightFunction::probabilisticB},
-};
-
 WeightFunction parseWeight(const std::string& text) {
-  for (const WeightName& w : weightNames)
-    if (text == w.name) return w.function;
+  if (auto function = exchange::weightNamed(text)) return *function;
   badValue("--weight", text,
            "phrase-frequency, phrase-length, frequency-times-length, inverse-word-frequency, "
            "relative-word-frequency, probabilistic or probabilistic-b");
@@ -133,6 +118,8 @@ struct RawOptions {
   std::string passes = "1";
   std::vector<std::string> byteClasses;
   std::string phrases;
+  std::string phrasesCsv;
+  std::string phrasesJson;
   bool noMarkedText = false;
 };
 
@@ -160,6 +147,11 @@ void defineOptions(CLI::App& app, RawOptions& raw, CliOptions& options) {
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_option("--phrases", raw.phrases, "Also write the phrase list page to PATH")->type_name("PATH");
+  app.add_option("--phrases-csv", raw.phrasesCsv, "Also write the listed phrases as CSV to PATH (- for stdout)")
+      ->type_name("PATH");
+  app.add_option("--phrases-json", raw.phrasesJson,
+                 "Also write the settings, the figures and the listed phrases as JSON to PATH (- for stdout)")
+      ->type_name("PATH");
   app.add_flag("--no-marked-text", raw.noMarkedText, "Do not write the marked-text pages (FILE.html)");
   app.add_flag("--json", options.json, "Print the figures as one JSON object");
   app.add_option("FILE", options.files, "Text files to analyse, read as one corpus")->required()->type_name("");
@@ -177,6 +169,17 @@ void checkValues(const CLI::App& app, const RawOptions& raw, CliOptions& options
     if (raw.phrases.empty()) throw UsageError("--phrases: expected a file name");
     options.phrasesPath = raw.phrases;
   }
+  if (app.count("--phrases-csv")) {
+    if (raw.phrasesCsv.empty()) throw UsageError("--phrases-csv: expected a file name or -");
+    options.phrasesCsvPath = raw.phrasesCsv;
+  }
+  if (app.count("--phrases-json")) {
+    if (raw.phrasesJson.empty()) throw UsageError("--phrases-json: expected a file name or -");
+    options.phrasesJsonPath = raw.phrasesJson;
+  }
+  const int onStandardOutput = (options.phrasesCsvPath == "-") + (options.phrasesJsonPath == "-") + options.json;
+  if (onStandardOutput > 1)
+    throw UsageError("only one of --json, --phrases-csv=- and --phrases-json=- can use the standard output");
   options.markedText = !raw.noMarkedText;
   for (const std::string& file : options.files)
     if (file.empty()) throw UsageError("FILE: a file name cannot be empty");
@@ -242,15 +245,6 @@ void applySettings(const CliOptions& options) {
   setMaxWordsOrUnlimited(options.maxWords < 0, options.maxWords);
   setPasses(options.passes);
   for (const auto& [byte, charClass] : options.byteClasses) inputFilter[byte] = charClass;
-}
-
-const char* taskName(Task task) {
-  switch (task) {
-    case Task::repetitiveness: return "repetitiveness";
-    case Task::version: return "version";
-    case Task::morphs: return "morphs";
-  }
-  return "";
 }
 
 }  // namespace iterlex::cli

@@ -1,11 +1,8 @@
 #include "report.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 
-#include "engine/figures.h"
-#include "engine/phraselist.h"
+#include "exchange/figuresjson.h"
 
 namespace iterlex::cli {
 
@@ -49,68 +46,30 @@ void printFigures(std::FILE* out, const RunReport& r) {
 void printSimilarities(std::FILE* out, const RunReport& r) {
   std::fputs("Similarity to all other selected texts (percents):\n", out);
   size_t width = 0;
-  for (const FileSimilarity& f : r.files) width = std::max(width, f.name.size());
-  for (const FileSimilarity& f : r.files)
+  for (const exchange::FileSimilarity& f : r.files) width = std::max(width, f.name.size());
+  for (const exchange::FileSimilarity& f : r.files)
     std::fprintf(out, "  %-*s  %3d %%\n", static_cast<int>(width), f.name.c_str(), static_cast<int>(f.similarity * 100));
 }
 
 }  // namespace
 
-RunReport gatherReport(Task task, double repetitiveness, const std::vector<std::string>& files,
-                       const std::vector<double>& similarities, std::clock_t cpuTicks) {
-  RunReport r;
-  r.task = task;
-  r.repetitiveness = repetitiveness;
-  r.typeCount = getTypeCount();
-  r.wordTokenCount = getWordTokenCount();
-  r.fiducialTextLength = getFiducialTextLength();
-  r.reducedTextLength = getReducedTextLength();
-  r.unmatchedTokens = getUnmatchedTokens();
-  r.fitIntercept = results.fitIntercept;
-  r.fitSlope = results.fitSlope;
-  r.listedPhrases = listedPhraseCount();
-  for (size_t i = 0; i < files.size(); ++i) r.files.push_back({files[i], similarities[i]});
-  r.cpuTicks = cpuTicks;
-  return r;
-}
-
-std::string processingTime(std::clock_t cpuTicks) {
-  const long long milliseconds = static_cast<long long>(cpuTicks) * 1000 / CLOCKS_PER_SEC;
+std::string processingTime(int64_t cpuTicks, int64_t ticksPerSecond) {
+  const long long milliseconds = static_cast<long long>(cpuTicks) * 1000 / ticksPerSecond;
   char text[64];
   std::snprintf(text, sizeof text, "%lld,%03lld CPU s", milliseconds / 1000, milliseconds % 1000);
   return text;
 }
 
 void printText(std::FILE* out, const RunReport& report) {
-  if (report.task == Task::version)
+  if (report.task == exchange::Task::version)
     printSimilarities(out, report);
   else
     printFigures(out, report);
-  std::fprintf(out, "\nProcessing time: %s\n", processingTime(report.cpuTicks).c_str());
+  std::fprintf(out, "\nProcessing time: %s\n", processingTime(report.cpuTicks, report.ticksPerSecond).c_str());
 }
 
-void printJson(std::FILE* out, const RunReport& r) {
-  nlohmann::ordered_json files = nlohmann::ordered_json::array();
-  for (const FileSimilarity& f : r.files) files.push_back({{"name", f.name}, {"similarity", f.similarity}});
-  nlohmann::ordered_json json = {
-      {"task", taskName(r.task)},
-      {"repetitiveness", r.repetitiveness},
-      {"typeCount", r.typeCount},
-      {"wordTokenCount", r.wordTokenCount},
-      {"fiducialTextLength", r.fiducialTextLength},
-      {"reducedTextLength", r.reducedTextLength},
-      {"unmatchedTokens", r.unmatchedTokens},
-      {"sumOfPhrases", r.sumOfPhrases()},
-      {"wordRepetitiveness", nullptr},
-      {"fitIntercept", r.fitIntercept},
-      {"fitSlope", r.fitSlope},
-      {"listedPhrases", r.listedPhrases},
-      {"files", files},
-      {"cpuSeconds", static_cast<double>(r.cpuTicks) / CLOCKS_PER_SEC},
-  };
-  if (r.typeCount != 0) json["wordRepetitiveness"] = static_cast<double>(r.wordTokenCount) / r.typeCount;
-  const std::string text = json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-  std::fprintf(out, "%s\n", text.c_str());
+void printJson(std::FILE* out, const RunReport& report) {
+  std::fprintf(out, "%s\n", exchange::jsonText(exchange::figuresJson(report)).c_str());
 }
 
 }  // namespace iterlex::cli

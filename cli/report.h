@@ -3,45 +3,17 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 #include <cstdio>
 #include <string>
-#include <vector>
 
-#include "options.h"
+#include "exchange/runreport.h"
 
 namespace iterlex::cli {
 
-struct FileSimilarity {
-  std::string name;
-  double similarity = 0.0;
-};
-
-// The figures of the run just ended.
-struct RunReport {
-  Task task = Task::repetitiveness;
-  double repetitiveness = 1.0;
-  uint32_t typeCount = 0;
-  int32_t wordTokenCount = 0;
-  uint32_t fiducialTextLength = 0;
-  uint32_t reducedTextLength = 0;
-  uint32_t unmatchedTokens = 0;
-  double fitIntercept = 0.0;
-  double fitSlope = 0.0;
-  uint32_t listedPhrases = 0;
-  std::vector<FileSimilarity> files;
-  std::clock_t cpuTicks = 0;
-
-  // reducedTextLength - unmatchedTokens, which may be negative.
-  int64_t sumOfPhrases() const { return int64_t{reducedTextLength} - int64_t{unmatchedTokens}; }
-};
-
-// Reads the figures from the engine after a run.
-RunReport gatherReport(Task task, double repetitiveness, const std::vector<std::string>& files,
-                       const std::vector<double>& similarities, std::clock_t cpuTicks);
+using exchange::RunReport;
 
 // The processing time as "S,MMM CPU s" (whole seconds, comma, milliseconds).
-std::string processingTime(std::clock_t cpuTicks);
+std::string processingTime(int64_t cpuTicks, int64_t ticksPerSecond);
 
 void printText(std::FILE* out, const RunReport& report);
 void printJson(std::FILE* out, const RunReport& report);
