@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "engine/corpus.h"
 #include "engine/figures.h"
 #include "engine/discovery.h"
 #include "engine/markedtext.h"
@@ -30,6 +31,7 @@
 #include "engine/repetitions.h"
 #include "engine/settings.h"
 #include "engine/weights.h"
+#include "exchange/phrasetable.h"
 #include "ui/Files.h"
 #include "ui/about.h"
 #include "ui/filter.h"
@@ -44,6 +46,8 @@ std::vector<double> similarities;
 namespace {
 
 const QString messageCaption = QStringLiteral("Iterlex.");
+const QString runFirst =
+    QStringLiteral("You must first generate results by doing a repetitiveness check or version comparison.");
 
 QLabel* newLabel(const QString& text, QWidget* parent, const QString& name = {}) {
   auto* label = new QLabel(text, parent);
@@ -122,6 +126,7 @@ void TForm1::createMenus() {
   Open1 = File->addAction(QStringLiteral("&Add to file list..."), this, &TForm1::Open1Click);
   Clearfilelist1 = File->addAction(QStringLiteral("&Clear file list"), this, &TForm1::Clearfilelist1Click);
   Editfilelist1 = File->addAction(QStringLiteral("&Select from file list..."), this, &TForm1::Editfilelist1Click);
+  Exportphrases1 = File->addAction(QStringLiteral("&Export phrases..."), this, &TForm1::Exportphrases1Click);
   N2 = File->addSeparator();
   Exit1 = File->addAction(QStringLiteral("&Exit"), this, &TForm1::Exit1Click);
 
@@ -477,6 +482,27 @@ void TForm1::ChooseNameOfTextFile() {
   QDir::setCurrent(QFileInfo(chosen.last()).absolutePath());
 }
 
+void TForm1::Exportphrases1Click() { exportPhrases(); }
+
+void TForm1::exportPhrases() {
+  platform::Platform& system = platform::current();
+  // A run that failed after reading its inputs leaves no phrases behind.
+  if (!lastRun || !iterlex::corpus.hasPhraseTable) {
+    system.messageBox(this, QStringLiteral("Nothing to export yet. ") + runFirst, messageCaption,
+                      platform::Buttons::OkCancel);
+    return;
+  }
+  ExportDialog.defaultExtension = QStringLiteral("csv");
+  ExportDialog.fileName = QStringLiteral("phrases.csv");
+  ExportDialog.multipleSelection = false;
+  const QString name = system.chooseSaveFile(this, ExportDialog);
+  if (name.isEmpty()) return;
+  const iterlex::Status written = iterlex::exchange::writePhraseTable(
+      localName(name), iterlex::exchange::formatForFileName(name.toStdString()), lastRun->report, lastRun->settings);
+  if (!written.ok())
+    system.messageBox(this, QStringLiteral("Cannot write %1").arg(name), messageCaption, platform::Buttons::OkCancel);
+}
+
 void TForm1::clearFileList() {
   FileList->CheckListBox1->clear();
   StringGrid2->clearContents();
@@ -574,6 +600,12 @@ void TForm1::Run() {
   }
   selectedFiles = std::move(files);
   similarities = std::move(values);
+  const iterlex::exchange::Task task = Morphs1->isChecked()                    ? iterlex::exchange::Task::morphs
+                                       : iterlex::settings.versionComparison ? iterlex::exchange::Task::version
+                                                                             : iterlex::exchange::Task::repetitiveness;
+  lastRun = RunRecord{iterlex::exchange::gatherReport(task, outcome.repetitiveness, selectedFiles, similarities,
+                                                      after - before, system.ticksPerSecond()),
+                      iterlex::settings};
 
   labeltime->setText(formatTime((after - before) * 1000 / system.ticksPerSecond()));
   StringGrid2->setRowCount(static_cast<int>(selectedFiles.size()));
@@ -632,10 +664,8 @@ void TForm1::Mark() {
   deleteMarkedFiles();
   std::optional<std::vector<std::string>> pages = iterlex::writeMarkedTexts();
   if (!pages) {
-    platform::current().messageBox(this,
-                                   QStringLiteral("Nothing to show yet. You must first generate results by doing a "
-                                                  "repetitiveness check or version comparison."),
-                                   messageCaption, platform::Buttons::OkCancel);
+    platform::current().messageBox(this, QStringLiteral("Nothing to show yet. ") + runFirst, messageCaption,
+                                   platform::Buttons::OkCancel);
     return;
   }
   // Pages are remembered under their full names: the working directory may

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/settings.h"
+#include "exchange/runreport.h"
 #include "ui/platform.h"
 
 class QAction;
@@ -40,12 +42,16 @@ class TForm1 : public QMainWindow {
   void phrases();
   void ChooseNameOfTextFile();
   void clearFileList();
+  // Asks for a file name and writes the listed phrases of the last run there,
+  // as JSON when the name ends in ".json", else as CSV.
+  void exportPhrases();
 
   QMenuBar* MainMenu1;
   QMenu* File;
   QAction* Open1;
   QAction* Clearfilelist1;
   QAction* Editfilelist1;
+  QAction* Exportphrases1;
   QAction* N2;
   QAction* Exit1;
   QMenu* P1;
@@ -110,6 +116,15 @@ class TForm1 : public QMainWindow {
   QTableWidget* StringGrid2;
 
   platform::FileDialogOptions OpenTextDialog;
+  platform::FileDialogOptions ExportDialog;
+
+  // The figures and settings of the last run that ran, which the phrase
+  // tables carry; the settings may change after the run.
+  struct RunRecord {
+    iterlex::exchange::RunReport report;
+    iterlex::AnalysisSettings settings;
+  };
+  std::optional<RunRecord> lastRun;
 
   // The marked-text pages that the last View > Marked text wrote, and the
   // phrase list page that the last View > List of phrases wrote; both are
@@ -125,6 +140,7 @@ class TForm1 : public QMainWindow {
   void Open1Click();
   void Clearfilelist1Click();
   void Editfilelist1Click();
+  void Exportphrases1Click();
   void Exit1Click();
   void Repetitiveness1Click();
   void Versioncomparison1Click();
