@@ -126,7 +126,7 @@ void TForm1::createMenus() {
   Open1 = File->addAction(QStringLiteral("&Add to file list..."), this, &TForm1::Open1Click);
   Clearfilelist1 = File->addAction(QStringLiteral("&Clear file list"), this, &TForm1::Clearfilelist1Click);
   Editfilelist1 = File->addAction(QStringLiteral("&Select from file list..."), this, &TForm1::Editfilelist1Click);
-  Exportphrases1 = File->addAction(QStringLiteral("&Export phrases..."), this, &TForm1::Exportphrases1Click);
+  Exportphrases1 = File->addAction(QStringLiteral("E&xport phrases..."), this, &TForm1::Exportphrases1Click);
   N2 = File->addSeparator();
   Exit1 = File->addAction(QStringLiteral("&Exit"), this, &TForm1::Exit1Click);
 
