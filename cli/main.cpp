@@ -57,8 +57,7 @@ int main(int argc, char** argv) {
     if (!written.ok()) return fail(written, false);
   }
 
-  const cli::RunReport report =
-      exchange::gatherReport(options.task, outcome.repetitiveness, options.files, similarities, cpuTicks);
+  const cli::RunReport report{options.task, options.files, outcome.figures, cpuTicks};
   bool tableOnStandardOutput = false;
   if (const Status written = writeTables(options, report, tableOnStandardOutput); !written.ok())
     return fail(written, false);

@@ -1,4 +1,4 @@
-#include "options.h"
+#include "cli/options.h"
 
 #include <CLI/CLI.hpp>
 
@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "engine/discovery.h"
 #include "engine/weights.h"
 
 namespace iterlex::cli {

@@ -2,8 +2,8 @@
 // shows them, laid out for a terminal, or one JSON object.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "exchange/runreport.h"
@@ -12,10 +12,11 @@ namespace iterlex::cli {
 
 using exchange::RunReport;
 
-// The processing time as "S,MMM CPU s" (whole seconds, comma, milliseconds).
-std::string processingTime(int64_t cpuTicks, int64_t ticksPerSecond);
+// The processing time of the run as "S,MMM CPU s".
+std::string processingTime(std::clock_t cpuTicks);
 
 void printText(std::FILE* out, const RunReport& report);
+// The figures as the one JSON object of exchange::figuresJson.
 void printJson(std::FILE* out, const RunReport& report);
 
 }  // namespace iterlex::cli

@@ -1,11 +1,13 @@
-#include "phraselist.h"
+#include "engine/phraselist.h"
 
-#include "discovery.h"
-#include "figures.h"
-#include "pageframe.h"
-#include "settings.h"
-#include "utf8func.h"
-#include "weights.h"
+#include <cerrno>
+
+#include "engine/figures.h"
+#include "engine/outputfile.h"
+#include "engine/pageframe.h"
+#include "engine/settings.h"
+#include "engine/utf8func.h"
+#include "engine/weights.h"
 
 namespace iterlex {
 
@@ -13,7 +15,7 @@ namespace {
 
 void writeFuzzyLevel(std::FILE* out) {
   std::fputs("<p>fuzzy match level: ", out);
-  switch (const int32_t level = getFuzzyLevel()) {
+  switch (const int32_t level = settings.fuzzyLevel) {
     case 0: std::fputs("no limit", out); break;
     case 50:
     case 75:
@@ -77,12 +79,6 @@ void writeTableHead(std::FILE* out, PhraseColumns columns) {
 
 }  // namespace
 
-uint32_t listedPhraseCount() {
-  uint32_t listed = 0;
-  for (const phrase* p : corpus.PhraseTable) listed += isListed(*p);
-  return listed;
-}
-
 std::vector<ListedPhrase> listedPhrases(bool morphs) {
   std::vector<ListedPhrase> rows;
   for (const phrase* p : corpus.PhraseTable) {
@@ -133,11 +129,10 @@ void writePhraseList(const std::vector<std::string>& fileNames, const double* si
 Status writePhraseListFile(const std::string& path, const std::vector<std::string>& fileNames,
                            const double* similarities, bool morphs) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return Status::cannotWrite(path);
+  if (!out) return Status::cannotWrite(path, errno);
   writePhraseList(fileNames, similarities, morphs, out, AllSections, PhraseColumns{});
-  bool written = std::ferror(out) == 0;
-  if (std::fclose(out) != 0) written = false;
-  if (!written) return Status::cannotWrite(path);
+  const int error = closeOutput(out);
+  if (error != 0) return Status::cannotWrite(path, error);
   return {};
 }
 

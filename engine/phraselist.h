@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "corpus.h"
-#include "status.h"
+#include "engine/corpus.h"
+#include "engine/status.h"
 
 namespace iterlex {
 
@@ -32,9 +32,6 @@ struct PhraseColumns {
   bool weight = true;
   bool accumulated = true;  // "Acc. repetitiveness"
 };
-
-// The number of listed phrases of the last run; 0 before the first run.
-uint32_t listedPhraseCount();
 
 // One row of the table of listed phrases, as the page numbers and shows it.
 struct ListedPhrase {

@@ -1,7 +1,10 @@
 #include "exchange/phrasetable.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 
+#include "engine/outputfile.h"
 #include "engine/pageframe.h"
 #include "exchange/figuresjson.h"
 
@@ -88,18 +91,20 @@ Status writePhraseTable(const std::string& path, PhraseTableFormat format, const
                         const AnalysisSettings& runSettings) {
   const bool toStandardOutput = path == standardOutput;
   std::FILE* out = toStandardOutput ? stdout : std::fopen(path.c_str(), "wb");
-  const Status failed = toStandardOutput
-                            ? Status::failure(StatusCode::CannotWrite, path, "Cannot write the standard output")
-                            : Status::cannotWrite(path);
-  if (!out) return failed;
+  if (!out) return Status::cannotWrite(path, errno);
   const std::vector<ListedPhrase> rows = listedPhrases(report.task == Task::morphs);
   if (format == PhraseTableFormat::json)
     writePhrasesJson(out, report, runSettings, rows);
   else
     writePhrasesCsv(out, rows);
-  bool written = std::ferror(out) == 0;
-  if ((toStandardOutput ? std::fflush(out) : std::fclose(out)) != 0) written = false;
-  return written ? Status{} : failed;
+  if (!toStandardOutput) {
+    const int error = closeOutput(out);
+    return error == 0 ? Status{} : Status::cannotWrite(path, error);
+  }
+  errno = 0;
+  if (std::fflush(out) == 0 && !std::ferror(out)) return {};
+  return Status::failure(StatusCode::CannotWrite, path,
+                         std::string("Cannot write the standard output: ") + std::strerror(errno ? errno : EIO));
 }
 
 }  // namespace iterlex::exchange

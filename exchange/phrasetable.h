@@ -35,8 +35,8 @@ void writePhrasesJson(std::FILE* out, const RunReport& report, const AnalysisSet
 
 // Writes the table of the last run's listed phrases to path, or to the
 // standard output when path is "-". report and runSettings are those of that
-// run. Fails with CannotWrite ("Cannot write PATH") when the file cannot be
-// created or written.
+// run. Fails with CannotWrite ("Cannot write PATH: reason", or "Cannot write
+// the standard output: reason") when the file cannot be created or written.
 Status writePhraseTable(const std::string& path, PhraseTableFormat format, const RunReport& report,
                         const AnalysisSettings& runSettings);
 

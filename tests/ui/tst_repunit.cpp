@@ -16,13 +16,12 @@
 #include <memory>
 
 #include "engine/charclass.h"
-#include "engine/discovery.h"
 #include "engine/settings.h"
 #include "ui/Files.h"
 #include "ui/application.h"
 #include "ui/fyzzyness.h"
 #include "ui/repunit.h"
-#include "ui_fixture.h"
+#include "tests/ui/ui_fixture.h"
 
 namespace {
 
@@ -75,7 +74,6 @@ class tst_TForm1 : public QObject {
   void init() { ui = std::make_unique<UiFixture>(); }
   void cleanup() { ui.reset(); }
 
-  // These come first: the process must not have run an analysis yet.
   void markedTextBeforeAnyRunShowsAMessage();
   void listOfPhrasesBeforeAnyRunOpensAnEmptyPage();
   void exportBeforeAnyRunShowsAMessage();
@@ -99,6 +97,7 @@ class tst_TForm1 : public QObject {
   void versionComparisonFillsTheTableInListOrder();
   void markedTextOpensOnePagePerFileAndRewritesThem();
   void listOfPhrasesWritesIntoTheWorkingDirectory();
+  void pagesThatCannotBeWrittenAreReported();
   void withoutAnAssociatedProgramTheFallBackIsStarted();
   void destroyingTheWindowDeletesOnlyItsPages();
   void exportPhrasesAsCsvOrJsonByTheNameEnding();
@@ -463,6 +462,29 @@ void tst_TForm1::listOfPhrasesWritesIntoTheWorkingDirectory() {
   QVERIFY(page.contains("the cat sat on the"));
 }
 
+// Every page the engine cannot write is named in a message box with the
+// system's reason; the figures of the run are still shown.
+void tst_TForm1::pagesThatCannotBeWrittenAreReported() {
+  const QString cat = ui->writeFile("cat.txt", catText);
+  ui->listFiles({cat});
+  QDir().mkdir(cat + ".html");
+  QDir::setCurrent(ui->folder.path());
+  QDir().mkdir(ui->path("phrases.html"));
+
+  Form1->Run();
+  QCOMPARE(Form1->RepetitivenessLabel->text(), QStringLiteral("1.714286"));
+  Form1->Markedtext1->trigger();
+  Form1->Listofphrases1->trigger();
+  const QString reason = QStringLiteral(": Is a directory");
+  QCOMPARE(ui->fake.messages.size(), 3);
+  QCOMPARE(ui->fake.messages[0].text, QStringLiteral("Cannot write ") + cat + ".html" + reason);
+  QCOMPARE(ui->fake.messages[1].text, QStringLiteral("Cannot write ") + cat + ".html" + reason);
+  QCOMPARE(ui->fake.messages[2].text, QStringLiteral("Cannot write ") + ui->path("phrases.html") + reason);
+  QCOMPARE(ui->fake.messages[2].caption, QStringLiteral("Iterlex."));
+  QVERIFY(ui->fake.opened.isEmpty());
+  QVERIFY(ui->fake.started.isEmpty());
+}
+
 void tst_TForm1::withoutAnAssociatedProgramTheFallBackIsStarted() {
   const QString one = ui->writeFile("one.txt", catText);
   ui->listFiles({one});
@@ -568,7 +590,8 @@ void tst_TForm1::exportCancelledOrUnwritable() {
   ui->fake.saveChoices = {ui->path("folder.csv")};
   Form1->Exportphrases1->trigger();
   QCOMPARE(ui->fake.messages.size(), 1);
-  QCOMPARE(ui->fake.messages[0].text, QStringLiteral("Cannot write %1").arg(ui->path("folder.csv")));
+  QVERIFY2(ui->fake.messages[0].text.startsWith(QStringLiteral("Cannot write %1: ").arg(ui->path("folder.csv"))),
+           qPrintable(ui->fake.messages[0].text));
   QCOMPARE(ui->fake.messages[0].caption, QStringLiteral("Iterlex."));
 }
 
