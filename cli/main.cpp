@@ -19,8 +19,8 @@ int fail(const iterlex::Status& status, bool inputStage) {
   return inputStage && status.code == iterlex::StatusCode::CannotOpen ? 243 : 1;
 }
 
-// Writes the phrase tables asked for, in the settings in force; tells whether
-// one went to the standard output.
+// Writes the phrase tables asked for, with the settings the run had; tells
+// whether one went to the standard output.
 iterlex::Status writeTables(const iterlex::cli::CliOptions& options, const iterlex::cli::RunReport& report,
                             bool& onStandardOutput) {
   using iterlex::exchange::PhraseTableFormat;

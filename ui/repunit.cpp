@@ -593,10 +593,12 @@ void TForm1::Run() {
   }
   selectedFiles = std::move(files);
   similarities = std::move(values);
-  const iterlex::exchange::Task task = Morphs1->isChecked()                    ? iterlex::exchange::Task::morphs
-                                       : iterlex::settings.versionComparison ? iterlex::exchange::Task::version
-                                                                             : iterlex::exchange::Task::repetitiveness;
-  lastRun = RunRecord{{task, selectedFiles, outcome.figures, after - before, system.ticksPerSecond()}, iterlex::settings};
+  using iterlex::exchange::Task;
+  const Task task = Morphs1->isChecked()                   ? Task::morphs
+                    : iterlex::settings.versionComparison ? Task::version
+                                                          : Task::repetitiveness;
+  lastRun = RunRecord{{task, selectedFiles, outcome.figures, after - before, system.ticksPerSecond()},
+                      iterlex::settings};
 
   labeltime->setText(QString::fromStdString(
       iterlex::processingTimeText((after - before) * 1000 / system.ticksPerSecond())));
