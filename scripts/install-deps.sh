@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Iterlex need
-# and that are not installed yet. Run as root on Debian 12.
+# Installs the Debian packages that building, running, testing and packaging
+# Iterlex need and that are not installed yet. Run as root on Debian 12.
 set -euo pipefail
 
 packages=(
