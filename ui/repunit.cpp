@@ -30,6 +30,7 @@
 #include "engine/runfigures.h"
 #include "engine/settings.h"
 #include "engine/weights.h"
+#include "exchange/phrasetable.h"
 #include "ui/Files.h"
 #include "ui/about.h"
 #include "ui/analysisrun.h"
@@ -46,6 +47,8 @@ std::vector<double> similarities;
 namespace {
 
 const QString messageCaption = QStringLiteral("Iterlex.");
+const QString runFirst =
+    QStringLiteral("You must first generate results by doing a repetitiveness check or version comparison.");
 
 std::string localName(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
@@ -102,6 +105,7 @@ void TForm1::createMenus() {
   Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   Clearfilelist1 = File->addAction(QStringLiteral("&Clear file list"), this, &TForm1::Clearfilelist1Click);
   Editfilelist1 = File->addAction(QStringLiteral("&Select from file list..."), this, &TForm1::Editfilelist1Click);
+  Exportphrases1 = File->addAction(QStringLiteral("E&xport phrases..."), this, &TForm1::Exportphrases1Click);
   N2 = File->addSeparator();
   Exit1 = File->addAction(QStringLiteral("&Exit"), this, &TForm1::Exit1Click);
   Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -346,6 +350,24 @@ void TForm1::addToFileList(const QStringList& names) {
   QDir::setCurrent(QFileInfo(names.last()).absolutePath());
 }
 
+void TForm1::Exportphrases1Click() { exportPhrases(); }
+
+void TForm1::exportPhrases() {
+  platform::Platform& system = platform::current();
+  if (!lastRun) {
+    tell(QStringLiteral("Nothing to export yet. ") + runFirst, platform::Icon::Information);
+    return;
+  }
+  ExportDialog.defaultExtension = QStringLiteral("csv");
+  ExportDialog.fileName = QStringLiteral("phrases.csv");
+  ExportDialog.multipleSelection = false;
+  const QString name = system.chooseSaveFile(this, ExportDialog);
+  if (name.isEmpty()) return;
+  const iterlex::Status written = iterlex::exchange::writePhraseTable(
+      localName(name), iterlex::exchange::formatForFileName(name.toStdString()), lastRun->report, lastRun->settings);
+  if (!written.ok()) showFailure(written);
+}
+
 void TForm1::clearFileList() {
   FileList->CheckListBox1->clear();
   Results->clearTable();
@@ -371,6 +393,7 @@ void TForm1::Run() {
   }
   for (const QString& name : run.names) run.files.push_back(localName(name));
   run.versionComparison = iterlex::settings.versionComparison;
+  run.morphs = Morphs1->isChecked();
 
   // From here until the run ends its worker owns the engine's state. Disabling
   // the controls first also ends an edit in the weight dialog, so that a value
@@ -380,7 +403,7 @@ void TForm1::Run() {
   PhraseChart->dropRunPoints();
   run.startTicks = platform::current().processorTicks();
   pendingRun = std::move(run);
-  Analysis->start(pendingRun->files, Morphs1->isChecked());
+  Analysis->start(pendingRun->files, pendingRun->morphs);
 }
 
 // Every control through which the user could read or change the settings,
@@ -388,7 +411,8 @@ void TForm1::Run() {
 // progress. What stays: the file list and chart windows (shown, not changed),
 // About and Exit (which cancels the run first).
 void TForm1::setEngineControlsEnabled(bool enabled) {
-  for (QAction* item : {Open1, Clearfilelist1, Run1, Markedtext1, Listofphrases1}) item->setEnabled(enabled);
+  for (QAction* item : {Open1, Clearfilelist1, Exportphrases1, Run1, Markedtext1, Listofphrases1})
+    item->setEnabled(enabled);
   for (QMenu* menu : {P1, Options1}) {
     for (QAction* item : menu->actions()) item->setEnabled(enabled);
   }
@@ -414,6 +438,10 @@ void TForm1::showRunOutcome(const iterlex::RunOutcome& outcome) {
     PhraseChart->showRunPoints();
     selectedFiles = std::move(run.files);
     similarities = outcome.figures.similarities;
+    using iterlex::exchange::Task;
+    const Task task = run.morphs ? Task::morphs : run.versionComparison ? Task::version : Task::repetitiveness;
+    lastRun = RunRecord{{task, selectedFiles, outcome.figures, endTicks - run.startTicks, system.ticksPerSecond()},
+                        iterlex::settings};
     Results->showProcessingTime((endTicks - run.startTicks) * 1000 / system.ticksPerSecond());
     Results->showRun(outcome.figures, run.names, run.versionComparison);
     if (!outcome.pages.ok() && !closeWhenRunEnds) showFailure(outcome.pages);
@@ -449,9 +477,7 @@ void TForm1::Mark() {
   std::vector<std::string> pages;
   const iterlex::Status written = iterlex::writeMarkedTexts(&pages);
   if (written.code == iterlex::StatusCode::NoResults) {
-    tell(QStringLiteral("Nothing to show yet. You must first generate results by doing a repetitiveness check or "
-                        "version comparison."),
-         platform::Icon::Information);
+    tell(QStringLiteral("Nothing to show yet. ") + runFirst, platform::Icon::Information);
     return;
   }
   if (!written.ok()) {

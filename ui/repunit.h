@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/repetitions.h"
+#include "engine/settings.h"
 #include "engine/status.h"
+#include "exchange/runreport.h"
 #include "ui/platform.h"
 #include "ui/resultsarea.h"
 
@@ -51,12 +53,16 @@ class TForm1 : public QMainWindow {
   // last one the working directory; not while a run is in progress.
   void addToFileList(const QStringList& names);
   void clearFileList();
+  // Asks for a file name and writes the listed phrases of the last run there,
+  // as JSON when the name ends in ".json", else as CSV.
+  void exportPhrases();
 
   QMenuBar* MainMenu1;
   QMenu* File;
   QAction* Open1;
   QAction* Clearfilelist1;
   QAction* Editfilelist1;
+  QAction* Exportphrases1;
   QAction* N2;
   QAction* Exit1;
   QMenu* P1;
@@ -107,6 +113,15 @@ class TForm1 : public QMainWindow {
   TProgressDlg* RunProgress;
 
   platform::FileDialogOptions OpenTextDialog;
+  platform::FileDialogOptions ExportDialog;
+
+  // The figures and settings of the last run that ran, which the phrase
+  // tables carry; the settings may change after the run.
+  struct RunRecord {
+    iterlex::exchange::RunReport report;
+    iterlex::AnalysisSettings settings;
+  };
+  std::optional<RunRecord> lastRun;
 
   // The marked-text pages that the last View > Marked text wrote, and the
   // phrase list page that the last View > List of phrases wrote; both are
@@ -124,6 +139,7 @@ class TForm1 : public QMainWindow {
   void Open1Click();
   void Clearfilelist1Click();
   void Editfilelist1Click();
+  void Exportphrases1Click();
   void Exit1Click();
   void Repetitiveness1Click();
   void Versioncomparison1Click();
@@ -182,6 +198,7 @@ class TForm1 : public QMainWindow {
     QStringList names;
     std::vector<std::string> files;
     bool versionComparison = false;
+    bool morphs = false;
     qint64 startTicks = 0;
   };
   std::optional<PendingRun> pendingRun;

@@ -3,8 +3,12 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -111,8 +115,10 @@ class tst_TForm1 : public QObject {
 
   void markedTextBeforeAnyRunShowsAMessage();
   void listOfPhrasesBeforeAnyRunOpensAnEmptyPage();
+  void exportBeforeAnyRunShowsAMessage();
 
   void startUpShowsTheDefaults();
+  void fileMenuItemsInOrder();
   void inputFilterHoldsItsDefaultsOnceTheWindowsExist();
   void fixedFuzzyItems_data();
   void fixedFuzzyItems();
@@ -138,6 +144,9 @@ class tst_TForm1 : public QObject {
   void aPageThatCannotBeShownIsReported();
   void aLongWeightDescriptionKeepsTheWindowSize();
   void destroyingTheWindowDeletesOnlyItsPages();
+  void exportPhrasesAsCsvOrJsonByTheNameEnding();
+  void exportCarriesTheSettingsOfTheRun();
+  void exportCancelledOrUnwritable();
   void closingTheWindowAnnouncesTheEnd();
 
  private:
@@ -172,6 +181,18 @@ void tst_TForm1::listOfPhrasesBeforeAnyRunOpensAnEmptyPage() {
   Form1->Listofphrases1->trigger();
   QCOMPARE(ui->fake.opened, QStringList{QStringLiteral("phrases.html")});
   QCOMPARE(contents(ui->path("phrases.html")), QByteArray());
+}
+
+void tst_TForm1::exportBeforeAnyRunShowsAMessage() {
+  ui->fake.saveChoices = {ui->path("table.csv")};
+  Form1->Exportphrases1->trigger();
+  QCOMPARE(ui->fake.messages.size(), 1);
+  QCOMPARE(ui->fake.messages[0].text,
+           QStringLiteral("Nothing to export yet. You must first generate results by doing a repetitiveness check "
+                          "or version comparison."));
+  QCOMPARE(ui->fake.messages[0].caption, QStringLiteral("Iterlex."));
+  QVERIFY(ui->fake.saveDialogs.isEmpty());
+  QVERIFY(!QFile::exists(ui->path("table.csv")));
 }
 
 void tst_TForm1::startUpShowsTheDefaults() {
@@ -559,6 +580,77 @@ void tst_TForm1::destroyingTheWindowDeletesOnlyItsPages() {
   QVERIFY(!QFile::exists(ui->path("phrases.html")));
   QVERIFY(QFile::exists(elsewhere.filePath("phrases.html")));
   createForms();  // for the fixture to destroy
+}
+
+void tst_TForm1::fileMenuItemsInOrder() {
+  QStringList items;
+  for (const QAction* item : Form1->File->actions())
+    items << (item->isSeparator() ? QStringLiteral("-") : item->text());
+  QCOMPARE(items, (QStringList{"&Add to file list...", "&Clear file list", "&Select from file list...",
+                               "E&xport phrases...", "-", "&Exit"}));
+}
+
+void tst_TForm1::exportPhrasesAsCsvOrJsonByTheNameEnding() {
+  const QString one = ui->writeFile("one.txt", catText);
+  ui->listFiles({one});
+  ui->run();
+  ui->fake.saveChoices = {ui->path("table.csv"), ui->path("table.JSON"), ui->path("table")};
+  for (int i = 0; i < 3; ++i) Form1->Exportphrases1->trigger();
+  QVERIFY(ui->fake.messages.isEmpty());
+  QCOMPARE(ui->fake.saveDialogs.size(), 3);
+  QCOMPARE(ui->fake.saveDialogs[0].defaultExtension, QStringLiteral("csv"));
+
+  const QByteArray csv = contents(ui->path("table.csv"));
+  QVERIFY2(csv.startsWith("rank,words,wordCount,count,frequency,weight,cumulativeRepetitiveness\r\n"
+                          "1,the cat sat on the,5,2,2,"),
+           csv.constData());
+  QCOMPARE(contents(ui->path("table")), csv);
+
+  const QJsonObject json = QJsonDocument::fromJson(contents(ui->path("table.JSON"))).object();
+  QCOMPARE(json.value("figures")["task"].toString(), QStringLiteral("repetitiveness"));
+  QCOMPARE(json.value("figures")["files"][0]["name"].toString(), one);
+  QCOMPARE(json.value("figures")["listedPhrases"].toInt(), 1);
+  QCOMPARE(json.value("phrases")[0]["words"].toString(), QStringLiteral("the cat sat on the"));
+  QCOMPARE(json.value("phrases")[0]["count"].toInt(), 2);
+}
+
+// The tables describe the run, whatever has been chosen since.
+void tst_TForm1::exportCarriesTheSettingsOfTheRun() {
+  const QString one = ui->writeFile("one.txt", catText);
+  ui->listFiles({one});
+  QDir::setCurrent(ui->folder.path());  // where the Morphs task writes words.txt
+  Form1->Morphs1->trigger();
+  ui->run();
+  Form1->Repetitiveness1->trigger();
+  Form1->Casesensitiveanalysis1->trigger();
+  Form1->N501->trigger();
+  ui->fake.saveChoices = {ui->path("table.json"), ui->path("morphs.csv")};
+  Form1->Exportphrases1->trigger();
+  const QJsonObject json = QJsonDocument::fromJson(contents(ui->path("table.json"))).object();
+  QCOMPARE(json.value("figures")["task"].toString(), QStringLiteral("morphs"));
+  QCOMPARE(json.value("settings")["caseSensitive"].toBool(), false);
+  QCOMPARE(json.value("settings")["fuzzyLevel"].toInt(), 0);
+  // Morphs run the characters of a phrase together.
+  const QString words = json.value("phrases")[0]["words"].toString();
+  QVERIFY2(!words.isEmpty() && !words.contains(QLatin1Char(' ')), qPrintable(words));
+}
+
+void tst_TForm1::exportCancelledOrUnwritable() {
+  const QString one = ui->writeFile("one.txt", catText);
+  ui->listFiles({one});
+  ui->run();
+  const QStringList before = QDir(ui->folder.path()).entryList(QDir::Files);
+  Form1->Exportphrases1->trigger();  // cancelled
+  QCOMPARE(QDir(ui->folder.path()).entryList(QDir::Files), before);
+  QVERIFY(ui->fake.messages.isEmpty());
+
+  QVERIFY(QDir(ui->folder.path()).mkdir("folder.csv"));
+  ui->fake.saveChoices = {ui->path("folder.csv")};
+  Form1->Exportphrases1->trigger();
+  QCOMPARE(ui->fake.messages.size(), 1);
+  QVERIFY2(ui->fake.messages[0].text.startsWith(QStringLiteral("Cannot write %1: ").arg(ui->path("folder.csv"))),
+           qPrintable(ui->fake.messages[0].text));
+  QCOMPARE(ui->fake.messages[0].caption, QStringLiteral("Iterlex."));
 }
 
 void tst_TForm1::closingTheWindowAnnouncesTheEnd() {
