@@ -108,30 +108,50 @@ void PageWriter::writeInputText(const unsigned char* bytes, size_t count) {
   std::fwrite(bytes + plain, 1, count - plain, page);
 }
 
-}  // namespace
+bool hasResults() { return !corpus.files.empty() && corpus.tokensEnd; }
 
-std::string markedTextPageName(const std::string& name) { return name + ".html"; }
-
-Status addMarkedTexts(OutputSet& outputs, std::vector<std::string>* pageNames, const std::atomic<bool>* cancel) {
-  if (corpus.files.empty() || !corpus.tokensEnd)
-    return Status::failure(StatusCode::NoResults, {}, "There are no results to write yet");
-
-  std::vector<std::string> pages;
-  // The tokens of file k run up to the first token of file k + 1; a file
-  // without tokens shares its first token with the next file and gets no page.
+// Calls visit(file, end) for every input file of the corpus that gets a page,
+// in file order, end being the token after its last; stops at the first
+// failure. The tokens of file k run up to the first token of file k + 1; a
+// file without tokens shares its first token with the next file and gets no page.
+template <typename Visit>
+Status forEachPagedFile(Visit visit) {
   for (uint32_t k = 0; k < corpus.fileCount; ++k) {
     const filedata& file = corpus.files[k];
     const token* end = corpus.files[k + 1].firstToken;
     if (file.firstToken == end) continue;
+    if (Status status = visit(file, end); !status.ok()) return status;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string markedTextPageName(const std::string& name) { return name + ".html"; }
+
+std::vector<PlannedOutput> markedTextOutputs() {
+  std::vector<PlannedOutput> outputs;
+  if (!hasResults()) return outputs;
+  forEachPagedFile([&](const filedata& file, const token*) {
+    outputs.push_back({markedTextPageName(file.name), markedTextPageWhat});
+    return Status{};
+  });
+  return outputs;
+}
+
+Status addMarkedTexts(OutputSet& outputs, std::vector<std::string>* pageNames, const std::atomic<bool>* cancel) {
+  if (!hasResults()) return Status::failure(StatusCode::NoResults, {}, "There are no results to write yet");
+
+  std::vector<std::string> pages;
+  const Status added = forEachPagedFile([&](const filedata& file, const token* end) {
     if (cancel && cancel->load(std::memory_order_relaxed)) return Status::cancelled();
     pages.push_back(markedTextPageName(file.name));
-    const Status added = outputs.add(
-        pages.back(), [&](std::FILE* page) {
-          auto writer = std::make_unique<PageWriter>(page, cancel);  // its buffer is large for the stack
-          return writer->write(file.name, file.firstToken, end);
-        });
-    if (!added.ok()) return added;
-  }
+    return outputs.add(pages.back(), [&](std::FILE* page) {
+      auto writer = std::make_unique<PageWriter>(page, cancel);  // its buffer is large for the stack
+      return writer->write(file.name, file.firstToken, end);
+    });
+  });
+  if (!added.ok()) return added;
   if (pageNames) pageNames->assign(pages.rbegin(), pages.rend());
   return {};
 }

@@ -21,7 +21,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QVBoxLayout>
-#include <cstdio>
 
 #include "engine/figures.h"
 #include "engine/markedtext.h"
@@ -92,8 +91,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() {
   Analysis->cancelAndWait();
-  deleteMarkedFiles();
-  deletePhrasesFile();
+  writtenPages.removeAll();
 }
 
 void TForm1::createMenus() {
@@ -363,8 +361,10 @@ void TForm1::exportPhrases() {
   ExportDialog.multipleSelection = false;
   const QString name = system.chooseSaveFile(this, ExportDialog);
   if (name.isEmpty()) return;
+  const std::string path = localName(name);
+  if (!sparesInputs({{path, iterlex::exchange::phraseTableWhat}})) return;
   const iterlex::Status written = iterlex::exchange::writePhraseTable(
-      localName(name), iterlex::exchange::formatForFileName(name.toStdString()), lastRun->report, lastRun->settings);
+      path, iterlex::exchange::formatForFileName(name.toStdString()), lastRun->report, lastRun->settings);
   if (!written.ok()) showFailure(written);
 }
 
@@ -444,7 +444,7 @@ void TForm1::showRunOutcome(const iterlex::RunOutcome& outcome) {
                         iterlex::settings};
     Results->showProcessingTime((endTicks - run.startTicks) * 1000 / system.ticksPerSecond());
     Results->showRun(outcome.figures, run.names, run.versionComparison);
-    if (!outcome.pages.ok() && !closeWhenRunEnds) showFailure(outcome.pages);
+    if (!outcome.pages.ok() && !closeWhenRunEnds) showPagesFailure(outcome);
   }
   emit runEnded();
   if (closeWhenRunEnds) close();
@@ -461,6 +461,33 @@ void TForm1::showFailure(const iterlex::Status& status) {
   tell(message, platform::Icon::Warning);
 }
 
+// The figures of the run are shown, but none of its pages was written: in
+// which folder, and why.
+void TForm1::showPagesFailure(const iterlex::RunOutcome& outcome) {
+  const iterlex::Status& pages = outcome.pages;
+  // A page that cannot be written is told as "Cannot write PAGE: reason";
+  // any other failure (an input that cannot be read again) is told whole.
+  std::string reason = pages.message;
+  const std::string named = "Cannot write " + pages.path + ": ";
+  if (pages.code == iterlex::StatusCode::CannotWrite && reason.starts_with(named)) reason.erase(0, named.size());
+  tell(QStringLiteral("The marked-text pages could not be written in %1: %2")
+           .arg(QDir::toNativeSeparators(QFile::decodeName(outcome.pagesFolder.c_str())),
+                QString::fromLocal8Bit(reason.c_str())),
+       platform::Icon::Warning);
+}
+
+std::vector<std::string> TForm1::lastRunInputs() const {
+  std::vector<std::string> inputs = selectedFiles;
+  if (lastRun && lastRun->report.task == iterlex::exchange::Task::morphs) inputs.push_back(iterlex::morphsFileName);
+  return inputs;
+}
+
+bool TForm1::sparesInputs(const std::vector<iterlex::PlannedOutput>& outputs) {
+  const iterlex::Status spared = iterlex::checkInputsSpared(lastRunInputs(), outputs);
+  if (!spared.ok()) showFailure(spared);
+  return spared.ok();
+}
+
 void TForm1::tell(const QString& text, platform::Icon icon) {
   platform::current().messageBox(this, text, messageCaption, platform::Buttons::Ok, icon);
 }
@@ -473,6 +500,7 @@ void TForm1::Listofphrases1Click() { phrases(); }
 
 // Writes the marked-text pages of the last run again and opens each.
 void TForm1::Mark() {
+  if (!sparesInputs(iterlex::markedTextOutputs())) return;
   deleteMarkedFiles();
   std::vector<std::string> pages;
   const iterlex::Status written = iterlex::writeMarkedTexts(&pages);
@@ -489,6 +517,7 @@ void TForm1::Mark() {
   markedFiles.emplace();
   for (const std::string& page : pages) {
     markedFiles->push_back(localName(QFileInfo(QFile::decodeName(page.c_str())).absoluteFilePath()));
+    writtenPages.wrote(markedFiles->back());
   }
   for (const std::string& page : *markedFiles) {
     openPage(QFile::decodeName(page.c_str()), platform::documentFallbackProgram());
@@ -497,9 +526,10 @@ void TForm1::Mark() {
 
 // Writes the phrase list page of the last run into the working directory and opens it.
 void TForm1::phrases() {
-  deletePhrasesFile();
   const QString name = QStringLiteral("phrases.html");
   const std::string path = localName(QFileInfo(name).absoluteFilePath());
+  if (!sparesInputs({{path, iterlex::phraseListPageWhat}})) return;
+  deletePhrasesFile();
   const iterlex::Status written =
       iterlex::writePhraseListFile(path, selectedFiles, similarities.data(), Morphs1->isChecked());
   if (!written.ok()) {
@@ -507,6 +537,7 @@ void TForm1::phrases() {
     return;
   }
   phrasesFile = path;
+  writtenPages.wrote(path);
   openPage(name, platform::textFallbackProgram());
 }
 
@@ -520,14 +551,15 @@ void TForm1::openPage(const QString& name, const QString& fallbackProgram) {
        platform::Icon::Warning);
 }
 
+// The previous view's pages go, unless the user has changed them since.
 void TForm1::deleteMarkedFiles() {
   if (!markedFiles) return;
-  for (const std::string& name : *markedFiles) std::remove(name.c_str());
+  for (const std::string& name : *markedFiles) writtenPages.remove(name);
   markedFiles.reset();
 }
 
 void TForm1::deletePhrasesFile() {
   if (!phrasesFile) return;
-  std::remove(phrasesFile->c_str());
+  writtenPages.remove(*phrasesFile);
   phrasesFile.reset();
 }

@@ -11,6 +11,7 @@
 #include "engine/settings.h"
 #include "engine/status.h"
 #include "exchange/runreport.h"
+#include "ui/ownpages.h"
 #include "ui/platform.h"
 #include "ui/resultsarea.h"
 
@@ -124,10 +125,13 @@ class TForm1 : public QMainWindow {
   std::optional<RunRecord> lastRun;
 
   // The marked-text pages that the last View > Marked text wrote, and the
-  // phrase list page that the last View > List of phrases wrote; both are
-  // deleted before they are written again and when the window is destroyed.
+  // phrase list page that the last View > List of phrases wrote, by full
+  // name; each view deletes its previous pages before it writes new ones.
   std::optional<std::vector<std::string>> markedFiles;
   std::optional<std::string> phrasesFile;
+  // Every page written since the window was created, by the runs and the
+  // views; those still as they were written are deleted with the window.
+  OwnPages writtenPages;
 
  signals:
   // The window was closed; the application ends.
@@ -183,6 +187,12 @@ class TForm1 : public QMainWindow {
   void setEngineControlsEnabled(bool enabled);
   void showRunOutcome(const iterlex::RunOutcome& outcome);
   void showFailure(const iterlex::Status& status);
+  void showPagesFailure(const iterlex::RunOutcome& outcome);
+  // The files the last run read: the listed files and, in the Morphs task,
+  // the word list that its page is made from.
+  std::vector<std::string> lastRunInputs() const;
+  // False, after saying which, when one of outputs is one of the last run's inputs.
+  bool sparesInputs(const std::vector<iterlex::PlannedOutput>& outputs);
   void tell(const QString& text, platform::Icon icon);
   void openPage(const QString& name, const QString& fallbackProgram);
   void deleteMarkedFiles();
