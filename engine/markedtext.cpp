@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/corpus.h"
+#include "engine/internal/monitor.h"
 
 namespace iterlex {
 
@@ -67,7 +68,10 @@ Status PageWriter::write(const std::string& inputName, const token* first, const
   writeText(page, escapeBackslashes(inputName));
   std::fputs("</h1><p>\n", page);
   for (const token* t = first; t != end; ++t) {
-    if (((t - first) & 0xFFFF) == 0 && cancel && cancel->load(std::memory_order_relaxed)) return Status::cancelled();
+    if (((t - first) & 0xFFFF) == 0) {
+      if (cancel && cancel->load(std::memory_order_relaxed)) return Status::cancelled();
+      reportProgress(static_cast<double>(corpus.indexOf(t)) / corpus.tokenCount);
+    }
     writeToken(*t);
   }
   flushOutput();

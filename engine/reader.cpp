@@ -9,6 +9,7 @@
 
 #include "engine/charclass.h"
 #include "engine/corpus.h"
+#include "engine/internal/monitor.h"
 #include "engine/wordtypes.h"
 
 namespace iterlex {
@@ -188,8 +189,18 @@ class Scanner {
 
 // Runs the scanner over one file, which ends with one more byte 0. Reads at
 // most limit bytes and returns how many it read, or limit + 1 when there were more.
+// The bytes a pass has read of all it will read, for the run's progress.
+struct PassProgress {
+  uint64_t total = 0;
+  uint64_t done = 0;
+  void advance(uint64_t bytes) {
+    done += bytes;
+    checkpoint(total ? std::min(1.0, static_cast<double>(done) / static_cast<double>(total)) : 1.0);
+  }
+};
+
 template <class Mode>
-uint64_t scanFile(std::FILE* file, Scanner<Mode>& scanner, const Mode& mode, uint64_t limit) {
+uint64_t scanFile(std::FILE* file, Scanner<Mode>& scanner, const Mode& mode, uint64_t limit, PassProgress& progress) {
   static constexpr size_t chunk = 1 << 16;
   unsigned char buffer[chunk];
   uint64_t length = 0;
@@ -200,6 +211,7 @@ uint64_t scanFile(std::FILE* file, Scanner<Mode>& scanner, const Mode& mode, uin
     if (got > limit - length || mode.full()) return limit + 1;
     for (const unsigned char* at = buffer; at < buffer + got;) at = scanner.handleSome(at, buffer + got);
     length += got;
+    progress.advance(got);
   }
   if (mode.full()) return limit + 1;
   scanner.handle(0);
@@ -216,16 +228,27 @@ Status corpusTooLarge(const std::string& name) {
                          "The selected files hold more text than one analysis can take");
 }
 
+uint64_t bytesOf(const std::vector<std::string>& names) {
+  uint64_t total = 0;
+  for (const std::string& name : names) {
+    std::error_code error;
+    const uint64_t size = std::filesystem::file_size(name, error);
+    if (!error) total += size;
+  }
+  return total;
+}
+
 Status countingPass(const std::vector<std::string>& names, std::vector<FileCounts>& counts) {
   Counter counter;
   Scanner<Counter> scanner(counter);
+  PassProgress progress{bytesOf(names)};
   for (const std::string& name : names) {
     FilePtr file = openInput(name);
     if (!file) return Status::cannotOpen(name);
     std::error_code error;
     if (std::filesystem::file_size(name, error) > maxFileLength && !error) return tooLarge(name);
     const uint64_t tokensBefore = counter.tokens, charsBefore = counter.chars;
-    const uint64_t length = scanFile(file.get(), scanner, counter, maxFileLength);
+    const uint64_t length = scanFile(file.get(), scanner, counter, maxFileLength, progress);
     if (length > maxFileLength) return tooLarge(name);
     if (counter.tokens > maxTokens || counter.chars + counter.tokens > maxTextBytes)
       return corpusTooLarge(name);
@@ -237,13 +260,16 @@ Status countingPass(const std::vector<std::string>& names, std::vector<FileCount
 Status storingPass(const std::vector<std::string>& names, const std::vector<FileCounts>& counts, Corpus& next) {
   Storer storer{next.tokens, next.textBuffer};
   Scanner<Storer> scanner(storer);
+  uint64_t total = 0;
+  for (const FileCounts& c : counts) total += c.bytes;
+  PassProgress progress{total};
   for (size_t i = 0; i < names.size(); ++i) {
     next.files[i].name = names[i];
     FilePtr file = openInput(names[i]);
     if (!file) return Status::cannotOpen(names[i]);
     next.files[i].firstToken = &next.tokens[storer.tokenCount];
     const uint64_t tokensBefore = storer.tokenCount, writtenBefore = storer.written;
-    const uint64_t length = scanFile(file.get(), scanner, storer, counts[i].bytes);
+    const uint64_t length = scanFile(file.get(), scanner, storer, counts[i].bytes, progress);
     const uint64_t tokens = storer.tokenCount - tokensBefore;
     if (length != counts[i].bytes || storer.overflow || tokens != counts[i].tokens ||
         storer.written - writtenBefore != counts[i].chars + tokens)
@@ -258,7 +284,10 @@ Status storingPass(const std::vector<std::string>& names, const std::vector<File
 Status readCorpus(const std::vector<std::string>& fileNames) {
   std::vector<FileCounts> counts;
   counts.reserve(fileNames.size());
-  if (Status status = countingPass(fileNames, counts); !status.ok()) return status;
+  {
+    const ProgressSpan counting(0.0, 0.4);
+    if (Status status = countingPass(fileNames, counts); !status.ok()) return status;
+  }
 
   uint64_t tokenCount = 0, charCount = 0;
   for (const FileCounts& c : counts) {
@@ -272,7 +301,10 @@ Status readCorpus(const std::vector<std::string>& fileNames) {
   next.textBuffer.resize(charCount + tokenCount);
   next.tokens.resize(tokenCount + 1);
   next.tokens[0].start = -1;
-  if (Status status = storingPass(fileNames, counts, next); !status.ok()) return status;
+  {
+    const ProgressSpan storing(0.4, 0.85);
+    if (Status status = storingPass(fileNames, counts, next); !status.ok()) return status;
+  }
 
   next.tokenCount = static_cast<uint32_t>(tokenCount);
   next.charCount = static_cast<uint32_t>(charCount);
@@ -281,6 +313,7 @@ Status readCorpus(const std::vector<std::string>& fileNames) {
   next.files[fileNames.size()].firstToken = next.tokensEnd;
 
   corpus = std::move(next);
+  const ProgressSpan types(0.85, 1.0);
   buildTypes(corpus);
   return {};
 }

@@ -52,9 +52,13 @@ Status cancelledStatus() { return Status::cancelled(); }
 
 // Reads the inputs, or in the Morphs task their word types as sentences.
 Status readInput(const std::vector<std::string>& fileNames, bool morphs) {
-  if (Status status = readCorpus(fileNames); !status.ok()) return status;
+  {
+    const ProgressSpan inputs(0.0, morphs ? 0.6 : 1.0);
+    if (Status status = readCorpus(fileNames); !status.ok()) return status;
+  }
   if (morphs) {
     if (Status status = writeMorphsFile(morphsFileName); !status.ok()) return status;
+    const ProgressSpan words(0.6, 1.0);
     if (Status status = readCorpus({morphsFileName}); !status.ok()) return status;
   } else {
     checkUtf8();
@@ -73,9 +77,14 @@ void analyse(std::vector<double>& similarities) {
   // A run of words repeats only where none of its words occurs once: when
   // every word occurs once, discovery only counts the sentences.
   RunIndex index;
-  if (corpus.typeCount < corpus.tokenCount)
+  if (corpus.typeCount < corpus.tokenCount) {
+    const ProgressSpan indexing(0.0, 0.5);
     index = RunIndex(corpus, settings.maxWords > 0 ? static_cast<uint32_t>(settings.maxWords) : 0);
-  const FoundPhrases found = findPhrases(index);
+  }
+  const FoundPhrases found = [&] {
+    const ProgressSpan finding(0.5, 1.0);
+    return findPhrases(index);
+  }();
   corpus.phraseCount = found.count;
   index.discoveryDone();
   buildPositions(corpus);

@@ -214,7 +214,11 @@ uint32_t Pass::longestClaimable(const PhraseGroup& g) const {
 }
 
 std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts) {
-  LargeVector<RankedPhrase> heads = ranking.groupHeads(earlierCounts);
+  LargeVector<RankedPhrase> heads = [&] {
+    const ProgressSpan weighing(0.0, 0.4);
+    return ranking.groupHeads(earlierCounts);
+  }();
+  const ProgressSpan claiming(0.4, 1.0);
   auto heavier = [&](const RankedPhrase& a, const RankedPhrase& b) { return ranking.heavier(a, b); };
   std::sort(heads.begin(), heads.end(), heavier);
   // Further phrases of groups that may still claim wait here for their turn.
@@ -286,6 +290,8 @@ std::vector<uint32_t> selectPhrases(const RunIndex& index, const LargeVector<Phr
   enterStage(RunStage::Selecting);
   std::vector<PassCounts> counts;
   for (int32_t pass = 0; pass < settings.passes; ++pass) {
+    const ProgressSpan passSpan(static_cast<double>(pass) / settings.passes,
+                                static_cast<double>(pass + 1) / settings.passes);
     Pass current(c, index, groups, ranking, sentences, test, perFile);
     const std::vector<Pass::Claim> claims = current.run(counts);
     current.leaveUnmatched();
@@ -317,6 +323,7 @@ void markFinal(const RunIndex& index, const LargeVector<PhraseGroup>& groups,
   Claimer claimer(corpus, index, sentences, test);
   std::vector<uint32_t> taken;
   for (size_t i = 0; i < corpus.phrases.size(); ++i) {
+    if ((i & 0xFFF) == 0) checkpoint(static_cast<double>(i) / corpus.phrases.size());
     const phrase& p = corpus.phrases[i];
     if (p.count <= 1) continue;
     const PhraseGroup& g = groups[groupOfPhrase[i]];

@@ -91,7 +91,7 @@ FormTexts findForms(Corpus& c) {
   FormTable table(c.textBuffer.data());
   uint32_t text = 0;
   for (uint32_t i = 0; i < c.tokenCount; ++i) {
-    if ((i & 0xFFFF) == 0) checkpoint(0.5 * i / c.tokenCount);
+    if ((i & 0xFFFF) == 0) checkpoint(0.6 * i / c.tokenCount);
     size_t length = 0;
     const uint32_t hash = hashText(c.textBuffer.data() + text, &length);
     c.tokens[i].wordType = table.number(text, hash, forms);

@@ -8,6 +8,8 @@ struct Monitor {
   const RunControl* control = nullptr;
   RunStage stage = RunStage::Reading;
   double reported = 0.0;
+  // The part of the stage that the current step covers.
+  double spanFrom = 0.0, spanWidth = 1.0;
 };
 
 // The run in progress; only the thread of the run touches it.
@@ -28,15 +30,32 @@ MonitoredRun::MonitoredRun(const RunControl* control) { monitor = Monitor{contro
 
 MonitoredRun::~MonitoredRun() { monitor = Monitor{}; }
 
+ProgressSpan::ProgressSpan(double from, double to) : outerFrom(monitor.spanFrom), outerWidth(monitor.spanWidth) {
+  monitor.spanFrom = outerFrom + from * outerWidth;
+  monitor.spanWidth = (to - from) * outerWidth;
+}
+
+ProgressSpan::~ProgressSpan() {
+  monitor.spanFrom = outerFrom;
+  monitor.spanWidth = outerWidth;
+}
+
 void enterStage(RunStage stage) {
   monitor.stage = stage;
+  monitor.spanFrom = 0.0;
+  monitor.spanWidth = 1.0;
   report(0.0);
   if (cancelled()) throw RunCancelled{};
 }
 
-void checkpoint(double fraction) {
+void reportProgress(double fraction) {
   if (!monitor.control) return;
-  if (fraction >= monitor.reported + 0.01) report(fraction);
+  const double share = monitor.spanFrom + fraction * monitor.spanWidth;
+  if (share >= monitor.reported + 0.01) report(share);
+}
+
+void checkpoint(double fraction) {
+  reportProgress(fraction);
   if (cancelled()) throw RunCancelled{};
 }
 

@@ -29,10 +29,28 @@ class MonitoredRun {
 // the run has been cancelled.
 void enterStage(RunStage stage);
 
-// Reports the share of the current stage that is done (0.0 to 1.0; reported
-// only when it has grown by a percent or more) and throws RunCancelled when
-// the run has been cancelled.
+// The steps of a stage: within the lifetime of a span, the fractions that
+// checkpoint() is given count as the share from .. to of the enclosing span
+// (at first, of the whole stage).
+class ProgressSpan {
+ public:
+  ProgressSpan(double from, double to);
+  ~ProgressSpan();
+  ProgressSpan(const ProgressSpan&) = delete;
+  ProgressSpan& operator=(const ProgressSpan&) = delete;
+
+ private:
+  double outerFrom, outerWidth;
+};
+
+// Reports the share of the current step that is done (0.0 to 1.0; reported
+// only when the stage has grown by a percent or more) and throws RunCancelled
+// when the run has been cancelled.
 void checkpoint(double fraction);
+
+// Reports as checkpoint() does, without looking at the cancel flag: for code
+// that stops by other means.
+void reportProgress(double fraction);
 
 // Throws RunCancelled when the run has been cancelled; reports nothing.
 void checkCancel();

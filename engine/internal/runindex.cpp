@@ -40,6 +40,7 @@ RunIndex::RunIndex(const Corpus& c, uint32_t longestWanted) {
   {
     const LargeVector<uint32_t> s = typeSequence(c);
     sa = suffixArray(s, c.typeCount + c.fileCount);
+    checkpoint(0.6);
     rank.resize(s.size());
     for (uint32_t r = 0; r < s.size(); ++r) rank[sa[r]] = r;
     if (longestWanted > 0 && longestWanted < 255)
@@ -47,6 +48,7 @@ RunIndex::RunIndex(const Corpus& c, uint32_t longestWanted) {
     else
       lcp32 = commonPrefixes<uint32_t>(s, sa, rank, UINT32_MAX);
   }
+  checkpoint(0.8);
   // The files' closing symbols rank last: what remains are the tokens' runs.
   sa.resize(n);
   if (lcp8.empty()) lcp32.resize(n); else lcp8.resize(n);
