@@ -128,18 +128,6 @@ std::vector<PlannedOutput> runOutputs(const std::vector<std::string>& fileNames,
   return outputs;
 }
 
-const char* runStageText(RunStage stage) {
-  switch (stage) {
-    case RunStage::Reading: return "Reading the files";
-    case RunStage::FindingPhrases: return "Finding repeated phrases";
-    case RunStage::Counting: return "Counting occurrences";
-    case RunStage::Selecting: return "Selecting phrases";
-    case RunStage::Figures: return "Computing the figures";
-    case RunStage::Pages: return "Writing the marked-text pages";
-  }
-  return "";
-}
-
 RunOutcome runAnalysis(const std::vector<std::string>& fileNames, double* perFile, bool morphs, bool writePages,
                        const RunControl* control, OutputSet* pages) {
   if (Status spared = checkInputsSpared(fileNames, runOutputs(fileNames, morphs, writePages)); !spared.ok()) {

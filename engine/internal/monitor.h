@@ -6,7 +6,7 @@
 // milliseconds). Outside a run, checkpoint() does nothing.
 #pragma once
 
-#include "engine/repetitions.h"
+#include "engine/runcontrol.h"
 
 namespace iterlex {
 
