@@ -89,11 +89,11 @@ void analyse(std::vector<double>& similarities) {
   index.discoveryDone();
   buildPositions(corpus);
   enterStage(RunStage::Counting);
-  const std::vector<uint32_t> groupOfPhrase = selectPhrases(index, found.groups);
+  const SelectedPhrases selected = selectPhrases(index, found.groups);
   enterStage(RunStage::Figures);
   computeRepetitiveness();
   for (uint32_t i = 0; i < similarities.size(); ++i) similarities[i] = fileSimilarity(i);
-  markFinal(index, found.groups, groupOfPhrase);
+  markFinal(index, found.groups, selected);
 }
 
 // ---- The files a run writes ----------------------------------------------

@@ -138,7 +138,10 @@ class Pass {
   struct Claim {
     RankedPhrase phrase;
     uint32_t count;
+    uint32_t firstClaimed;  // where its occurrences begin in claimedStarts
   };
+  // The starts of the occurrences the phrases claimed, phrase after phrase.
+  std::vector<uint32_t> claimedStarts;
   // Runs the pass; returns the phrases that claimed, in order.
   std::vector<Claim> run(const std::vector<PassCounts>& earlierCounts);
   void leaveUnmatched() const;
@@ -242,7 +245,11 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
       p = waiting.top();
       waiting.pop();
     }
-    if (const uint32_t count = claim(p)) claims.push_back({p, count});
+    const auto firstClaimed = static_cast<uint32_t>(claimedStarts.size());
+    if (const uint32_t count = claim(p)) {
+      claims.push_back({p, count, firstClaimed});
+      claimedStarts.insert(claimedStarts.end(), taken.begin(), taken.end());
+    }
 
     if (p.alone) continue;
     const PhraseGroup& g = groups[p.group];
@@ -274,13 +281,13 @@ void Pass::leaveUnmatched() const {
 
 }  // namespace
 
-std::vector<uint32_t> selectPhrases(const RunIndex& index, const LargeVector<PhraseGroup>& groups) {
+SelectedPhrases selectPhrases(const RunIndex& index, const LargeVector<PhraseGroup>& groups) {
   corpus.phrases.clear();
-  std::vector<uint32_t> groupOfPhrase;
-  if (!corpus.hasPhraseTable) return groupOfPhrase;
+  SelectedPhrases selected;
+  if (!corpus.hasPhraseTable) return selected;
   if (groups.empty()) {  // nothing can claim: every pass leaves every token free
     if (settings.passes > 0) countUnmatched();
-    return groupOfPhrase;
+    return selected;
   }
   const Corpus& c = corpus;
   const OccurrenceTest test(settings.fuzzyLevel);
@@ -294,6 +301,11 @@ std::vector<uint32_t> selectPhrases(const RunIndex& index, const LargeVector<Phr
                                 static_cast<double>(pass + 1) / settings.passes);
     Pass current(c, index, groups, ranking, sentences, test, perFile);
     const std::vector<Pass::Claim> claims = current.run(counts);
+    if (!perFile && pass + 1 == settings.passes) {
+      selected.claimed = std::move(current.claimedStarts);
+      for (const Pass::Claim& claim : claims) selected.claimedFrom.push_back(claim.firstClaimed);
+      selected.claimedFrom.push_back(static_cast<uint32_t>(selected.claimed.size()));
+    }
     current.leaveUnmatched();
     PassCounts passCounts;
     for (const Pass::Claim& claim : claims)
@@ -302,7 +314,7 @@ std::vector<uint32_t> selectPhrases(const RunIndex& index, const LargeVector<Phr
     if (pass + 1 < settings.passes) continue;
     corpus.phrases.reserve(claims.size());
     for (const Pass::Claim& claim : claims) {
-      groupOfPhrase.push_back(claim.phrase.group);
+      selected.groupOfPhrase.push_back(claim.phrase.group);
       phrase& p = corpus.phrases.emplace_back();
       p.tokens = &corpus.tokens[groups[claim.phrase.group].start];
       p.anchor = static_cast<int32_t>(claim.phrase.anchor);
@@ -312,12 +324,31 @@ std::vector<uint32_t> selectPhrases(const RunIndex& index, const LargeVector<Phr
       p.weight = claim.phrase.weight;
     }
   }
-  return groupOfPhrase;
+  return selected;
 }
 
-void markFinal(const RunIndex& index, const LargeVector<PhraseGroup>& groups,
-               const std::vector<uint32_t>& groupOfPhrase) {
+namespace {
+
+void markClaimed(uint32_t start, int32_t length) {
+  token* t = &corpus.tokens[start];
+  t[0].claim = ClaimFirst;
+  for (int32_t i = 1; i < length - 1; ++i) t[i].claim = ClaimInner;
+  t[length - 1].claim |= ClaimLastBit;
+}
+
+}  // namespace
+
+void markFinal(const RunIndex& index, const LargeVector<PhraseGroup>& groups, const SelectedPhrases& selected) {
   for (token& t : corpus.tokens) t.claim = ClaimFree;
+  if (!selected.claimedFrom.empty()) {
+    for (size_t i = 0; i < corpus.phrases.size(); ++i) {
+      if (corpus.phrases[i].count <= 1) continue;
+      for (uint32_t k = selected.claimedFrom[i]; k < selected.claimedFrom[i + 1]; ++k)
+        markClaimed(selected.claimed[k], corpus.phrases[i].length);
+    }
+    countUnmatched();
+    return;
+  }
   const OccurrenceTest test(settings.fuzzyLevel);
   const Sentences sentences(corpus, test);
   Claimer claimer(corpus, index, sentences, test);
@@ -326,7 +357,7 @@ void markFinal(const RunIndex& index, const LargeVector<PhraseGroup>& groups,
     if ((i & 0xFFF) == 0) checkpoint(static_cast<double>(i) / corpus.phrases.size());
     const phrase& p = corpus.phrases[i];
     if (p.count <= 1) continue;
-    const PhraseGroup& g = groups[groupOfPhrase[i]];
+    const PhraseGroup& g = groups[selected.groupOfPhrase[i]];
     PhraseOccurrences o;
     o.firstRank = g.firstRank;
     o.lastRank = g.lastRank;
@@ -337,12 +368,7 @@ void markFinal(const RunIndex& index, const LargeVector<PhraseGroup>& groups,
     taken.clear();
     claimer.findFree(o, 0, corpus.tokenCount, false, taken);
     claimer.commit(taken, o.length);
-    for (uint32_t s : taken) {
-      token* t = &corpus.tokens[s];
-      t[0].claim = ClaimFirst;
-      for (int32_t i = 1; i < p.length - 1; ++i) t[i].claim = ClaimInner;
-      t[p.length - 1].claim |= ClaimLastBit;
-    }
+    for (uint32_t s : taken) markClaimed(s, p.length);
   }
   countUnmatched();
 }
