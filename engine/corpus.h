@@ -15,7 +15,7 @@
 
 namespace iterlex {
 
-// Values of token::claim.
+// Values of the claim state of a token (Corpus::claims).
 enum ClaimState : uint8_t {
   ClaimFree = 1,         // only the exact value 1 counts as free
   ClaimFirst = 2,        // first token of a claimed occurrence
@@ -24,17 +24,14 @@ enum ClaimState : uint8_t {
   ClaimLastBit = 0x10,   // or-ed onto the last token of an occurrence
 };
 
-// One token position of the corpus. Packed: a long text holds tens of
-// millions of them.
-#pragma pack(push, 1)
+// One token position of the corpus; its claim state is kept beside it in
+// Corpus::claims, so that the record stays 12 bytes.
 struct token {
   uint32_t wordType = 0;  // index of the token's type in Corpus::types, once the types are built
   int32_t start = 0;      // byte offset in its file of the token's first stored byte
   int32_t end = 0;        // byte offset in its file just past the token's text
-  uint8_t claim = ClaimFree;
 };
-#pragma pack(pop)
-static_assert(sizeof(token) == 13);
+static_assert(sizeof(token) == 12);
 
 // One input file, in the order of the run's file list; the array ends with a
 // closing record whose firstToken is tokensEnd and whose name is empty.
@@ -76,6 +73,7 @@ struct phrase {
 struct Corpus {
   std::vector<filedata> files;    // fileCount + 1 records
   LargeVector<token> tokens;      // tokenCount + 1 records; the last is a bound, not a token
+  LargeVector<uint8_t> claims;    // the claim state of every token (ClaimState), by token index
   token* tokensEnd = nullptr;     // the closing record
   token* lastToken = nullptr;     // the last real token; null without tokens
   // Every token's text followed by a NUL, in token order. Kept by the reader;
@@ -104,6 +102,7 @@ struct Corpus {
 
   // Index of t within tokens.
   uint32_t indexOf(const token* t) const { return static_cast<uint32_t>(t - tokens.data()); }
+  uint8_t claimOf(const token& t) const { return claims[indexOf(&t)]; }
   const type& typeOf(const token& t) const { return types[t.wordType]; }
   // The tokens of a type, in the order of its positions.
   const uint32_t* positionsOf(const type& t) const { return positions.data() + t.positions; }

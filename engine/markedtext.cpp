@@ -82,7 +82,8 @@ Status PageWriter::write(const std::string& inputName, const token* first, const
 }
 
 void PageWriter::writeToken(const token& t) {
-  if (t.claim & ClaimFirst) {
+  const uint8_t claim = corpus.claimOf(t);
+  if (claim & ClaimFirst) {
     if (occurrenceEnded) {
       emit(" |");
       occurrenceEnded = false;
@@ -93,7 +94,7 @@ void PageWriter::writeToken(const token& t) {
     occurrenceEnded = false;
   }
   copyUpTo(t.end);
-  if (t.claim & ClaimLastBit) {
+  if (claim & ClaimLastBit) {
     emit("</span>");
     occurrenceEnded = true;
   }

@@ -330,16 +330,16 @@ SelectedPhrases selectPhrases(const RunIndex& index, const LargeVector<PhraseGro
 namespace {
 
 void markClaimed(uint32_t start, int32_t length) {
-  token* t = &corpus.tokens[start];
-  t[0].claim = ClaimFirst;
-  for (int32_t i = 1; i < length - 1; ++i) t[i].claim = ClaimInner;
-  t[length - 1].claim |= ClaimLastBit;
+  uint8_t* claim = &corpus.claims[start];
+  claim[0] = ClaimFirst;
+  for (int32_t i = 1; i < length - 1; ++i) claim[i] = ClaimInner;
+  claim[length - 1] |= ClaimLastBit;
 }
 
 }  // namespace
 
 void markFinal(const RunIndex& index, const LargeVector<PhraseGroup>& groups, const SelectedPhrases& selected) {
-  for (token& t : corpus.tokens) t.claim = ClaimFree;
+  std::fill(corpus.claims.begin(), corpus.claims.end(), ClaimFree);
   if (!selected.claimedFrom.empty()) {
     for (size_t i = 0; i < corpus.phrases.size(); ++i) {
       if (corpus.phrases[i].count <= 1) continue;
@@ -379,7 +379,7 @@ void countUnmatched() {
     filedata& file = corpus.files[f];
     file.unmatched = 0;
     for (const token* t = file.firstToken; t < corpus.files[f + 1].firstToken; ++t)
-      if (t->claim == ClaimFree) ++file.unmatched;
+      if (corpus.claimOf(*t) == ClaimFree) ++file.unmatched;
     corpus.unmatchedTokens += static_cast<uint32_t>(file.unmatched);
     file.unmatched -= file.sentences;
   }

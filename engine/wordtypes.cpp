@@ -144,6 +144,7 @@ bool capital(const Corpus& c, uint32_t i) { return c.capitals[i / 64] >> (i % 64
 void makeTypes(Corpus& c, const FormTexts& forms, const std::vector<uint32_t>& groupOf, uint32_t groupCount) {
   c.types.clear();
   c.types.resize(groupCount);
+  c.claims.assign(c.tokenCount, ClaimFree);
   constexpr uint32_t none = UINT32_MAX;
   // The forms of the group's last token with and without a capital, kept for
   // now in the fields that get their values below.
@@ -153,7 +154,6 @@ void makeTypes(Corpus& c, const FormTexts& forms, const std::vector<uint32_t>& g
     const uint32_t form = tok.wordType;
     type& t = c.types[groupOf[form]];
     tok.wordType = groupOf[form];
-    tok.claim = ClaimFree;
     ++t.frequency;
     if (capital(c, i)) {
       ++t.capitalized;

@@ -38,7 +38,7 @@ RunOutcome AnalysisTest::analyse(const std::vector<std::string>& texts, bool mor
 
 std::vector<int> claims() {
   std::vector<int> out;
-  for (uint32_t i = 0; i < corpus.tokenCount; ++i) out.push_back(corpus.tokens[i].claim);
+  for (uint32_t i = 0; i < corpus.tokenCount; ++i) out.push_back(corpus.claims[i]);
   return out;
 }
 

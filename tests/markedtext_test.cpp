@@ -28,7 +28,7 @@ using test::markedPage;
 // Sets the claim of every token, in token order.
 void setClaims(const std::vector<uint8_t>& claims) {
   ASSERT_EQ(claims.size(), corpus.tokenCount);
-  for (size_t i = 0; i < claims.size(); ++i) corpus.tokens[i].claim = claims[i];
+  for (size_t i = 0; i < claims.size(); ++i) corpus.claims[i] = claims[i];
 }
 
 constexpr uint8_t F = ClaimFree, S = ClaimFirst, I = ClaimInner, E = ClaimFree | ClaimLastBit,

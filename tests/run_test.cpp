@@ -64,7 +64,7 @@ TEST_F(RunTest, ASecondRunKeepsNothingOfTheFirst) {
   ASSERT_EQ(corpus.phraseCount, 1u);
   ASSERT_TRUE(runAnalysis({dir.write("b.txt", "c d.")}, nullptr, false, false).status.ok());
   EXPECT_EQ(corpus.phraseCount, 0u);
-  for (uint32_t i = 0; i < corpus.tokenCount; ++i) EXPECT_EQ(corpus.tokens[i].claim, ClaimFree);
+  for (uint32_t i = 0; i < corpus.tokenCount; ++i) EXPECT_EQ(corpus.claims[i], ClaimFree);
   EXPECT_EQ(results.repetitiveness, 1.0);
   EXPECT_EQ(getReducedTextLength(), 2u);
 }
