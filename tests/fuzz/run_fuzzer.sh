@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs one fuzzer from its seeds in a scratch working directory, with the
+# libFuzzer flags given (a time limit among them). Fails on any crash,
+# sanitizer report, leak, hang or broken check, and then prints the input that
+# caused it, which stays in WORK.
+# Usage: run_fuzzer.sh FUZZER SEEDS WORK [FLAG...]
+set -euo pipefail
+fuzzer=$1 seeds=$2 work=$3
+shift 3
+
+rm -rf "$work"
+mkdir -p "$work/found" "$work/tmp"
+cd "$work"
+# New inputs go to found/, so the seeds in the repository stay as they are.
+if TMPDIR="$work/tmp" "$fuzzer" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$work/" "$@" found "$seeds" > fuzz.log 2>&1; then
+  grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' fuzz.log || true
+  exit 0
+fi
+
+tail -n 60 fuzz.log
+for input in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-* "$work"/slow-unit-*; do
+  [[ -e $input ]] || continue
+  echo "Failing input $input (base64):"
+  base64 "$input"
+  echo "Reproduce: (cd \"\$(mktemp -d)\" && $fuzzer $input)"
+done
+exit 1
