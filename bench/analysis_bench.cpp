@@ -1,7 +1,6 @@
 // A full analysis of a whole book, as the Run command does it.
-#include "bench_support.h"
+#include "bench/bench_support.h"
 #include "engine/corpus.h"
-#include "engine/discovery.h"
 #include "engine/figures.h"
 #include "engine/repetitions.h"
 #include "engine/settings.h"
@@ -10,7 +9,7 @@ namespace iterlex::bench {
 namespace {
 
 void analyse(benchmark::State& state, int32_t passes, int32_t fuzzyLevel) {
-  resetEngine();
+  resetEngineState();
   setPasses(passes);
   setFuzzyLevel(fuzzyLevel);
   for (auto _ : state) {
@@ -23,7 +22,6 @@ void analyse(benchmark::State& state, int32_t passes, int32_t fuzzyLevel) {
   state.counters["phrases"] = corpus.phraseCount();
   state.counters["repetitiveness"] = results.repetitiveness;
   state.counters["peak_MiB"] = peakMemoryMiB();
-  setFuzzyLevel(0);
 }
 
 void FullAnalysisDefault(benchmark::State& state) { analyse(state, 1, 0); }

@@ -3,10 +3,7 @@
 #include <fstream>
 #include <string>
 
-#include "bench_support.h"
-#include "engine/charclass.h"
-#include "engine/settings.h"
-#include "engine/utf8func.h"
+#include "bench/bench_support.h"
 
 namespace iterlex::bench {
 
@@ -22,12 +19,6 @@ double peakMemoryMiB() {
     if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
   }
   return 0.0;
-}
-
-void resetEngine() {
-  resetInputFilter();
-  settings = AnalysisSettings{};
-  utf8.utf8 = 1;
 }
 
 }  // namespace iterlex::bench

@@ -13,7 +13,4 @@ const std::string& corpusPath();
 // Peak resident memory of this process so far, in MiB.
 double peakMemoryMiB();
 
-// Puts the engine back into its start-up state.
-void resetEngine();
-
 }  // namespace iterlex::bench

@@ -1,13 +1,14 @@
 // Reading a whole book and building its word types.
-#include "bench_support.h"
+#include "bench/bench_support.h"
 #include "engine/corpus.h"
+#include "engine/repetitions.h"
 #include "engine/reader.h"
 
 namespace iterlex::bench {
 namespace {
 
 void ReadAndBuildTypes(benchmark::State& state) {
-  resetEngine();
+  resetEngineState();
   for (auto _ : state) {
     const Status status = readCorpus({corpusPath()});
     if (!status.ok()) {

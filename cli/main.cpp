@@ -37,8 +37,7 @@ int main(int argc, char** argv) {
     if (!written.ok()) return fail(written, false);
   }
 
-  const cli::RunReport report =
-      cli::gatherReport(options.task, outcome.repetitiveness, options.files, similarities, cpuTicks);
+  const cli::RunReport report{options.task, options.files, outcome.figures, cpuTicks};
   if (options.json)
     cli::printJson(stdout, report);
   else

@@ -1,4 +1,4 @@
-#include "options.h"
+#include "cli/options.h"
 
 #include <CLI/CLI.hpp>
 
@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "engine/discovery.h"
 #include "engine/weights.h"
 
 namespace iterlex::cli {

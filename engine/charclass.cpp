@@ -1,4 +1,4 @@
-#include "charclass.h"
+#include "engine/charclass.h"
 
 #include <initializer_list>
 

@@ -1,12 +1,13 @@
-#include "collection.h"
+#include "engine/collection.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <vector>
 
-#include "discovery.h"
-#include "runindex.h"
+#include "engine/discovery.h"
+#include "engine/settings.h"
+#include "engine/internal/runindex.h"
 
 namespace iterlex {
 
@@ -99,11 +100,11 @@ bool addPhrase(type* anchorType, token* start, int32_t anchor, int32_t length) {
   return true;
 }
 
-uint32_t collectPhrases() {
+uint32_t collectPhrases(RangeScan scan) {
   resetStore();
   corpus.hasPhraseTable = true;
   corpus.runIndex = corpus.tokenCount ? std::make_shared<RunIndex>(corpus) : nullptr;
-  scanRanges();
+  scanRanges(scan ? scan : rangeScanFor(settings.fuzzyLevel));
   storedPhrases.clear();
   corpus.PhraseTable.reserve(corpus.phraseStore.size());
   for (type& t : corpus.types)
@@ -136,6 +137,7 @@ uint64_t countOccurrences(type* anchorType) {
   static thread_local std::vector<uint32_t> scratch;
   uint64_t total = 0;
   std::vector<uint32_t>& kept = corpus.phraseMatches;
+  const OccurrenceTest occurrenceTest(settings.fuzzyLevel);
   for (phrase* p = anchorType->phraseList; p; p = p->next) {
     scratch.clear();
     findMatches(p, scratch);

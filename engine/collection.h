@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "corpus.h"
+#include "engine/corpus.h"
+#include "engine/discovery.h"
 
 namespace iterlex {
 
@@ -16,8 +17,9 @@ namespace iterlex {
 bool addPhrase(type* anchorType, token* start, int32_t anchor, int32_t length);
 
 // Discovers the phrases of the corpus and builds a new phrase table (empty
-// when nothing repeats). Returns the number of phrases.
-uint32_t collectPhrases();
+// when nothing repeats). Returns the number of phrases. scan, when given,
+// replaces the range scan that the fuzzy match level selects.
+uint32_t collectPhrases(RangeScan scan = nullptr);
 
 // Sets frequency and count of every phrase to its number of occurrences that
 // pass the occurrence test, overlapping ones included, and records every

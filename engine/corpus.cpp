@@ -1,6 +1,6 @@
-#include "corpus.h"
+#include "engine/corpus.h"
 
-#include "charclass.h"
+#include "engine/charclass.h"
 
 namespace iterlex {
 

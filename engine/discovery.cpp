@@ -1,36 +1,26 @@
-#include "discovery.h"
+#include "engine/discovery.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
-#include "collection.h"
-#include "settings.h"
-#include "runindex.h"
+#include "engine/collection.h"
+#include "engine/settings.h"
+#include "engine/internal/runindex.h"
 
 namespace iterlex {
 
-RangeScan rangeScan = findRepeats;
-OccurrenceTest occurrenceTest = acceptAny;
-double fuzzyFactor = 0.0;
+RangeScan rangeScanFor(int32_t level) { return level == 100 ? findSentenceRepeats : findRepeats; }
 
-void setFuzzyLevel(int32_t level) {
-  settings.fuzzyLevel = level;
-  if (level == 0) {
-    rangeScan = findRepeats;
-    occurrenceTest = acceptAny;
-  } else if (level == 100) {
-    rangeScan = findSentenceRepeats;
-    occurrenceTest = acceptWholeSentence;
-  } else {
-    rangeScan = findRepeats;
-    occurrenceTest = acceptFuzzy;
+OccurrenceTest::OccurrenceTest(int32_t level) {
+  if (level == 100) {
+    kind = WholeSentence;
+  } else if (level != 0) {
+    kind = Fuzzy;
     fuzzyFactor = static_cast<double>(100 - level) / level;
   }
 }
-
-int32_t getFuzzyLevel() { return settings.fuzzyLevel; }
 
 bool withinOneFile(const token* first, int32_t length) {
   if (corpus.fileCount <= 1) return true;
@@ -57,6 +47,7 @@ void findOtherOccurrence(token* p, token* anchor, int32_t n, bool testOccurrence
   const int32_t k = static_cast<int32_t>(anchor - p);
   type* anchorType = anchor->wordType;
   token* const firstToken = corpus.tokens.data();
+  const OccurrenceTest occurrenceTest(settings.fuzzyLevel);
   for (uint32_t i = 0; i < anchorType->frequency; ++i) {
     token* entry = anchorType->positions[i];
     if (entry == anchor) continue;
@@ -175,7 +166,7 @@ void findSentenceRepeats(token* first, token* last, bool, bool) {
   findOtherOccurrence(first, anchor, static_cast<int32_t>(last - first + 1), true);
 }
 
-bool acceptAny(const token*, int32_t, const token*, const token*) { return true; }
+namespace {
 
 bool acceptWholeSentence(const token* s, int32_t n, const token* from, const token* to) {
   const bool begins = s == from || isSentenceDelimiter(s - 1);
@@ -183,7 +174,9 @@ bool acceptWholeSentence(const token* s, int32_t n, const token* from, const tok
   return begins && ends;
 }
 
-int64_t fuzzyAllowance(int32_t length) {
+}  // namespace
+
+int64_t OccurrenceTest::allowance(int32_t length) const {
   // The exact product x * f is p + err; truncating it differs from truncating
   // p only where p is a whole number and err points back toward zero.
   const double x = length + 0.5;
@@ -197,8 +190,10 @@ int64_t fuzzyAllowance(int32_t length) {
   return static_cast<int64_t>(whole);
 }
 
-bool acceptFuzzy(const token* s, int32_t n, const token* from, const token* to) {
-  const int64_t allowance = fuzzyAllowance(n);
+bool OccurrenceTest::operator()(const token* s, int32_t n, const token* from, const token* to) const {
+  if (kind == Any) return true;
+  if (kind == WholeSentence) return acceptWholeSentence(s, n, from, to);
+  const int64_t allowance = this->allowance(n);
   int64_t before = 0;
   for (const token* t = s; t > from && before <= allowance;) {
     --t;
@@ -214,13 +209,8 @@ bool acceptFuzzy(const token* s, int32_t n, const token* from, const token* to) 
   return before + after <= allowance;
 }
 
-namespace {
-
-void scanRange(token* first, token* last) { rangeScan(first, last, true, true); }
-
-}  // namespace
-
-void scanRanges() {
+void scanRanges(RangeScan scan) {
+  auto scanRange = [scan](token* first, token* last) { scan(first, last, true, true); };
   corpus.sentenceCount = 0;
   for (filedata& f : corpus.files) f.sentences = 0;
   if (corpus.tokenCount == 0) return;

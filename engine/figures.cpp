@@ -1,4 +1,4 @@
-#include "figures.h"
+#include "engine/figures.h"
 
 #include <cmath>
 
@@ -118,5 +118,11 @@ uint32_t getFiducialTextLength() { return results.fiducialTextLength; }
 uint32_t getReducedTextLength() { return results.reducedTextLength; }
 uint32_t getUnmatchedTokens() { return corpus.unmatchedTokens; }
 int32_t getWordTokenCount() { return static_cast<int32_t>(corpus.tokenCount - corpus.sentenceCount); }
+
+uint32_t listedPhraseCount() {
+  uint32_t listed = 0;
+  for (const phrase* p : corpus.PhraseTable) listed += isListed(*p);
+  return listed;
+}
 
 }  // namespace iterlex

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "corpus.h"
+#include "engine/corpus.h"
 
 namespace iterlex {
 
@@ -53,5 +53,7 @@ uint32_t getFiducialTextLength();
 uint32_t getReducedTextLength();
 uint32_t getUnmatchedTokens();
 int32_t getWordTokenCount();  // tokens that are not sentence delimiters
+// The number of listed phrases of the last run; 0 before the first run.
+uint32_t listedPhraseCount();
 
 }  // namespace iterlex

@@ -1,8 +1,10 @@
-#include "markedtext.h"
+#include "engine/markedtext.h"
 
+#include <cerrno>
 #include <cstdio>
 
-#include "corpus.h"
+#include "engine/corpus.h"
+#include "engine/outputfile.h"
 
 namespace iterlex {
 
@@ -43,7 +45,7 @@ Status PageWriter::begin(const std::string& name, const std::string& pageFile) {
   input = std::fopen(inputName.c_str(), "rb");
   if (!input) return Status::cannotOpen(inputName);
   page = std::fopen(pageName.c_str(), "wb");
-  if (!page) return Status::cannotWrite(pageName);
+  if (!page) return Status::cannotWrite(pageName, errno);
   readPosition = 0;
   inputEnded = false;
   occurrenceEnded = false;
@@ -91,12 +93,11 @@ Status PageWriter::finish() {
   std::fputs("</p>", page);
   writePageEnd(page);
   const bool readFailed = std::ferror(input) != 0;
-  bool written = std::ferror(page) == 0;
-  if (std::fclose(page) != 0) written = false;
+  const int error = closeOutput(page);
   page = nullptr;
   std::fclose(input);
   input = nullptr;
-  if (!written) return Status::cannotWrite(pageName);
+  if (error != 0) return Status::cannotWrite(pageName, error);
   if (readFailed) return Status::cannotOpen(inputName);
   return {};
 }
@@ -109,12 +110,9 @@ void PageWriter::closeFiles() {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> writeMarkedTexts(Status* error) {
-  if (corpus.files.empty() || !corpus.tokensEnd) return std::nullopt;
-  auto fail = [&](Status status) -> std::optional<std::vector<std::string>> {
-    if (error) *error = std::move(status);
-    return std::nullopt;
-  };
+Status writeMarkedTexts(std::vector<std::string>* pageNames) {
+  if (corpus.files.empty() || !corpus.tokensEnd)
+    return Status::failure(StatusCode::NoResults, {}, "There are no results to write yet");
 
   std::vector<std::string> pages;
   PageWriter writer;
@@ -125,17 +123,18 @@ std::optional<std::vector<std::string>> writeMarkedTexts(Status* error) {
     while (nextFile < corpus.fileCount && corpus.files[nextFile].firstToken == t) owner = &corpus.files[nextFile++];
     if (owner) {
       if (writer.open()) {
-        if (Status status = writer.finish(); !status.ok()) return fail(status);
+        if (Status status = writer.finish(); !status.ok()) return status;
       }
       pages.push_back(owner->name + ".html");
-      if (Status status = writer.begin(owner->name, pages.back()); !status.ok()) return fail(status);
+      if (Status status = writer.begin(owner->name, pages.back()); !status.ok()) return status;
     }
     if (writer.open()) writer.writeToken(*t);
   }
   if (writer.open()) {
-    if (Status status = writer.finish(); !status.ok()) return fail(status);
+    if (Status status = writer.finish(); !status.ok()) return status;
   }
-  return std::vector<std::string>(pages.rbegin(), pages.rend());
+  if (pageNames) pageNames->assign(pages.rbegin(), pages.rend());
+  return {};
 }
 
 }  // namespace iterlex

@@ -1,10 +1,12 @@
-#include "morphs.h"
+#include "engine/morphs.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
-#include "corpus.h"
-#include "utf8func.h"
+#include "engine/corpus.h"
+#include "engine/outputfile.h"
+#include "engine/utf8func.h"
 
 namespace iterlex {
 
@@ -26,13 +28,12 @@ bool writeWord(std::FILE* out, const char* text) {
 
 Status writeMorphsFile(const std::string& path) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return Status::cannotWrite(path);
-  bool ok = true;
+  if (!out) return Status::cannotWrite(path, errno);
   for (const type& t : corpus.types) {
-    if (!(ok = writeWord(out, typeText(&t)))) break;
+    if (!writeWord(out, typeText(&t))) break;
   }
-  if (std::fclose(out) != 0) ok = false;
-  return ok ? Status{} : Status::cannotWrite(path);
+  const int error = closeOutput(out);
+  return error == 0 ? Status{} : Status::cannotWrite(path, error);
 }
 
 }  // namespace iterlex

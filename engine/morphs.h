@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "status.h"
+#include "engine/status.h"
 
 namespace iterlex {
 

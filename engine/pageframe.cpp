@@ -1,8 +1,8 @@
-#include "pageframe.h"
+#include "engine/pageframe.h"
 
 #include <charconv>
 
-#include "utf8func.h"
+#include "engine/utf8func.h"
 
 namespace iterlex {
 

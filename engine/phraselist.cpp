@@ -1,10 +1,12 @@
-#include "phraselist.h"
+#include "engine/phraselist.h"
 
-#include "discovery.h"
-#include "figures.h"
-#include "pageframe.h"
-#include "settings.h"
-#include "weights.h"
+#include <cerrno>
+
+#include "engine/figures.h"
+#include "engine/outputfile.h"
+#include "engine/pageframe.h"
+#include "engine/settings.h"
+#include "engine/weights.h"
 
 namespace iterlex {
 
@@ -12,7 +14,7 @@ namespace {
 
 void writeFuzzyLevel(std::FILE* out) {
   std::fputs("<p>fuzzy match level: ", out);
-  switch (const int32_t level = getFuzzyLevel()) {
+  switch (const int32_t level = settings.fuzzyLevel) {
     case 0: std::fputs("no limit", out); break;
     case 50:
     case 75:
@@ -76,12 +78,6 @@ void writeTableHead(std::FILE* out, PhraseColumns columns) {
 
 }  // namespace
 
-uint32_t listedPhraseCount() {
-  uint32_t listed = 0;
-  for (const phrase* p : corpus.PhraseTable) listed += isListed(*p);
-  return listed;
-}
-
 bool writePhraseRow(const phrase& p, bool morphs, std::FILE* out, long number, PhraseColumns columns,
                     const char* rowStart, const char* rowEnd) {
   if (!isListed(p)) return false;
@@ -117,11 +113,10 @@ void writePhraseList(const std::vector<std::string>& fileNames, const double* si
 Status writePhraseListFile(const std::string& path, const std::vector<std::string>& fileNames,
                            const double* similarities, bool morphs) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return Status::cannotWrite(path);
+  if (!out) return Status::cannotWrite(path, errno);
   writePhraseList(fileNames, similarities, morphs, out, AllSections, PhraseColumns{});
-  bool written = std::ferror(out) == 0;
-  if (std::fclose(out) != 0) written = false;
-  if (!written) return Status::cannotWrite(path);
+  const int error = closeOutput(out);
+  if (error != 0) return Status::cannotWrite(path, error);
   return {};
 }
 

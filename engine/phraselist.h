@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "corpus.h"
-#include "status.h"
+#include "engine/corpus.h"
+#include "engine/status.h"
 
 namespace iterlex {
 
@@ -32,9 +32,6 @@ struct PhraseColumns {
   bool weight = true;
   bool accumulated = true;  // "Acc. repetitiveness"
 };
-
-// The number of listed phrases of the last run; 0 before the first run.
-uint32_t listedPhraseCount();
 
 // Writes the whole page to out from the state the last run left. fileNames and
 // similarities are the run's list and values (entry i belongs to name i); the

@@ -1,4 +1,4 @@
-#include "reader.h"
+#include "engine/reader.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -6,9 +6,9 @@
 #include <limits>
 #include <memory>
 
-#include "charclass.h"
-#include "corpus.h"
-#include "wordtypes.h"
+#include "engine/charclass.h"
+#include "engine/corpus.h"
+#include "engine/wordtypes.h"
 
 namespace iterlex {
 

@@ -1,12 +1,12 @@
-#include "selection.h"
+#include "engine/selection.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-#include "collection.h"
-#include "discovery.h"
-#include "settings.h"
+#include "engine/collection.h"
+#include "engine/discovery.h"
+#include "engine/settings.h"
 
 namespace iterlex {
 
@@ -80,6 +80,7 @@ void selectPass() {
 }
 
 uint32_t claimOccurrences(phrase* p, token* from, bool counting) {
+  const OccurrenceTest occurrenceTest(settings.fuzzyLevel);
   if (counting) p->count = 0;
   token* lastClaimed = nullptr;
   forEachMatch(p, from, corpus.tokensEnd, [&](token* c) {
@@ -104,6 +105,7 @@ uint64_t claimAll() {
 }
 
 uint32_t claimInFile(phrase* p, bool first, token* from, token* to) {
+  const OccurrenceTest occurrenceTest(settings.fuzzyLevel);
   if (first) p->count = 0;
   uint32_t claimed = 0;
   forEachMatch(p, from, to, [&](token* c) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "corpus.h"
+#include "engine/corpus.h"
 
 namespace iterlex {
 

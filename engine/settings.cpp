@@ -1,4 +1,4 @@
-#include "settings.h"
+#include "engine/settings.h"
 
 namespace iterlex {
 
@@ -11,5 +11,9 @@ void setMaxWordsOrUnlimited(bool unlimited, int32_t count) { settings.maxWords =
 void setMaxWords(int32_t count) { settings.maxWords = count; }
 
 void setMinWords(int32_t count) { settings.minWords = count; }
+
+void setFuzzyLevel(int32_t level) { settings.fuzzyLevel = level; }
+
+int32_t getFuzzyLevel() { return settings.fuzzyLevel; }
 
 }  // namespace iterlex

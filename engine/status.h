@@ -1,6 +1,7 @@
 // The outcome of an engine operation that can fail on its input or its output.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -12,6 +13,8 @@ enum class StatusCode {
   TooLarge,        // an input file or the corpus exceeds what the 32-bit fields can hold
   InputChanged,    // an input file changed while it was being read
   CannotWrite,     // an output file cannot be created or written
+  NoResults,       // there is no run whose results could be written
+  Cancelled,       // the user stopped the run
 };
 
 struct Status {
@@ -28,9 +31,12 @@ struct Status {
   static Status cannotOpen(const std::string& path) {
     return failure(StatusCode::CannotOpen, path, "Cannot open " + path + " for reading");
   }
-  // An output that cannot be created or written: "Cannot write NAME".
-  static Status cannotWrite(const std::string& path) {
-    return failure(StatusCode::CannotWrite, path, "Cannot write " + path);
+  // An output that cannot be created or written: "Cannot write NAME", followed
+  // by the system's reason when error (an errno value) is not 0.
+  static Status cannotWrite(const std::string& path, int error = 0) {
+    std::string message = "Cannot write " + path;
+    if (error != 0) message.append(": ").append(std::strerror(error));
+    return failure(StatusCode::CannotWrite, path, std::move(message));
   }
 };
 

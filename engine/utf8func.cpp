@@ -1,6 +1,6 @@
-#include "utf8func.h"
+#include "engine/utf8func.h"
 
-#include "unicode_tables.h"
+#include "engine/internal/unicode_tables.h"
 
 namespace iterlex {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "corpus.h"
-#include "settings.h"
+#include "engine/corpus.h"
+#include "engine/settings.h"
 
 namespace iterlex {
 

@@ -1,4 +1,4 @@
-#include "wordtypes.h"
+#include "engine/wordtypes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "settings.h"
-#include "utf8func.h"
+#include "engine/settings.h"
+#include "engine/utf8func.h"
 
 namespace iterlex {
 

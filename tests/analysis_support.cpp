@@ -1,4 +1,4 @@
-#include "analysis_support.h"
+#include "tests/analysis_support.h"
 
 #include "engine/discovery.h"
 
@@ -18,8 +18,6 @@ phrase* findPhrase(const std::string& text) {
     if (words(p) == text) return p;
   return nullptr;
 }
-
-void AnalysisTest::TearDown() { setFuzzyLevel(0); }
 
 RunOutcome AnalysisTest::analyse(const std::vector<std::string>& texts, bool morphs) {
   std::vector<std::string> names;

@@ -6,7 +6,7 @@
 
 #include "engine/corpus.h"
 #include "engine/repetitions.h"
-#include "test_support.h"
+#include "tests/test_support.h"
 
 namespace iterlex::test {
 
@@ -20,7 +20,6 @@ phrase* findPhrase(const std::string& text);
 // similarities receives one value per file.
 class AnalysisTest : public EngineTest {
  protected:
-  void TearDown() override;
   RunOutcome analyse(const std::vector<std::string>& texts, bool morphs = false);
   std::vector<double> similarities;
 };

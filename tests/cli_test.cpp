@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "report_support.h"
-#include "test_support.h"
+#include "tests/report_support.h"
+#include "tests/test_support.h"
 
 namespace iterlex {
 namespace {
@@ -308,7 +308,7 @@ TEST_F(CliTest, OutputsThatCannotBeWrittenFail) {
   result = run({"a.txt"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_NE(result.err.find("a.txt.html"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("a.txt.html: Is a directory"), std::string::npos) << result.err;
 
   fs::create_directory(dir.path() / "list.html");
   result = run({"--no-marked-text", "--phrases=list.html", "a.txt"});

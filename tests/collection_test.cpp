@@ -1,8 +1,9 @@
 #include "engine/collection.h"
+#include "engine/settings.h"
 
 #include <gtest/gtest.h>
 
-#include "analysis_support.h"
+#include "tests/analysis_support.h"
 #include "engine/discovery.h"
 #include "engine/reader.h"
 
@@ -14,7 +15,6 @@ using test::words;
 
 class CollectionTest : public test::EngineTest {
  protected:
-  void TearDown() override { setFuzzyLevel(0); }
   void collect(const std::string& text) {
     test::readText(dir, text);
     collectPhrases();

@@ -9,8 +9,8 @@
 #include "engine/corpus.h"
 #include "engine/reader.h"
 #include "engine/settings.h"
-#include "analysis_support.h"
-#include "test_support.h"
+#include "tests/analysis_support.h"
+#include "tests/test_support.h"
 
 namespace iterlex {
 namespace {
@@ -34,7 +34,6 @@ std::set<std::string> phraseWords() {
 
 class DiscoveryTest : public EngineTest {
  protected:
-  void TearDown() override { setFuzzyLevel(0); }
   std::set<std::string> phrasesOfFiles(const std::vector<std::string>& files) {
     std::vector<std::string> names;
     for (size_t i = 0; i < files.size(); ++i) names.push_back(dir.write(numbered("f", static_cast<long>(i), ".txt"), files[i]));
@@ -93,13 +92,8 @@ TEST_F(DiscoveryTest, SentenceLevelNeedsWholeSentences) {
 }
 
 TEST(FuzzyLevelTest, StrategiesAndAllowances) {
-  setFuzzyLevel(0);
-  EXPECT_EQ(rangeScan, findRepeats);
-  EXPECT_EQ(occurrenceTest, acceptAny);
-  setFuzzyLevel(100);
-  EXPECT_EQ(rangeScan, findSentenceRepeats);
-  EXPECT_EQ(occurrenceTest, acceptWholeSentence);
-  EXPECT_EQ(getFuzzyLevel(), 100);
+  EXPECT_EQ(rangeScanFor(0), findRepeats);
+  EXPECT_EQ(rangeScanFor(100), findSentenceRepeats);
 
   struct Case {
     int32_t level;
@@ -113,17 +107,15 @@ TEST(FuzzyLevelTest, StrategiesAndAllowances) {
   };
   const int32_t lengths[7] = {1, 2, 3, 5, 10, 20, 50};
   for (const Case& c : cases) {
-    setFuzzyLevel(c.level);
-    EXPECT_EQ(rangeScan, findRepeats);
-    EXPECT_EQ(occurrenceTest, acceptFuzzy);
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(fuzzyAllowance(lengths[i]), c.want[i]) << c.level << " n=" << lengths[i];
+    EXPECT_EQ(rangeScanFor(c.level), findRepeats);
+    const OccurrenceTest test(c.level);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(test.allowance(lengths[i]), c.want[i]) << c.level << " n=" << lengths[i];
   }
-  setFuzzyLevel(0);
 }
 
 TEST_F(DiscoveryTest, FuzzyTestCoversTheSentence) {
   readText(dir, "a b c d. a b c d e. x");
-  setFuzzyLevel(50);
+  const OccurrenceTest acceptFuzzy(50), acceptWholeSentence(100), acceptAny(0);
   const token* t = corpus.tokens.data();
   EXPECT_TRUE(acceptFuzzy(t, 2, t, corpus.tokensEnd));       // 2 of 4: allowance 2
   EXPECT_FALSE(acceptFuzzy(t + 5, 2, t, corpus.tokensEnd));  // 2 of 5
@@ -132,6 +124,7 @@ TEST_F(DiscoveryTest, FuzzyTestCoversTheSentence) {
   EXPECT_TRUE(acceptWholeSentence(t, 4, t, corpus.tokensEnd));
   EXPECT_FALSE(acceptWholeSentence(t, 3, t, corpus.tokensEnd));
   EXPECT_TRUE(acceptWholeSentence(t + 11, 1, t, corpus.tokensEnd));
+  EXPECT_TRUE(acceptAny(t + 7, 2, t, corpus.tokensEnd));
 }
 
 // The plain search: every allowed run tried with searchRepeat, recursing on
@@ -185,10 +178,8 @@ TEST_F(DiscoveryTest, AgreesWithThePlainSearch) {
     settings.minWords = 1 + random() % 3;
     settings.maxWords = random() % 3 ? -1 : static_cast<int32_t>(random() % 6);
     ASSERT_TRUE(readCorpus(names).ok());
-    rangeScan = plainFindRepeats;
-    collectPhrases();
+    collectPhrases(plainFindRepeats);
     const std::vector<PhraseShape> want = shapes();
-    rangeScan = findRepeats;
     collectPhrases();
     ASSERT_EQ(shapes(), want) << "round " << round;
   }
@@ -224,7 +215,6 @@ TEST_F(DiscoveryTest, IndexedCountingAgreesWithWalking) {
       ASSERT_EQ(std::vector<uint32_t>(m, m + p->matchCount), indexed[i].second) << "round " << round;
     }
   }
-  setFuzzyLevel(0);
 }
 
 TEST_F(DiscoveryTest, LongSentenceOfOnceOccurringWords) {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "analysis_support.h"
+#include "tests/analysis_support.h"
 
 namespace iterlex {
 namespace {
@@ -28,10 +28,6 @@ class FiguresTest : public test::AnalysisTest {
   void SetUp() override {
     test::AnalysisTest::SetUp();
     setPhraseChartSink(&chart);
-  }
-  void TearDown() override {
-    setPhraseChartSink(nullptr);
-    test::AnalysisTest::TearDown();
   }
   // Twelve word tokens and a phrase table of the given (length, count) pairs.
   void handMade(std::vector<std::pair<int32_t, uint32_t>> table, uint32_t unmatched) {

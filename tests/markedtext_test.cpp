@@ -10,8 +10,8 @@
 #include "engine/corpus.h"
 #include "engine/reader.h"
 #include "engine/utf8func.h"
-#include "test_support.h"
-#include "report_support.h"
+#include "tests/test_support.h"
+#include "tests/report_support.h"
 
 namespace iterlex {
 namespace {
@@ -56,10 +56,10 @@ TEST_F(MarkedTextTest, MarksClaimedOccurrences) {
   for (const Case& c : cases) {
     readText(dir, c.input);
     setClaims(c.claims);
-    const auto pages = writeMarkedTexts();
+    std::vector<std::string> pages;
+    ASSERT_TRUE(writeMarkedTexts(&pages).ok()) << c.name;
     const std::string input = (dir.path() / "input.txt").string();
-    ASSERT_TRUE(pages) << c.name;
-    EXPECT_EQ(*pages, std::vector<std::string>{input + ".html"}) << c.name;
+    EXPECT_EQ(pages, std::vector<std::string>{input + ".html"}) << c.name;
     EXPECT_EQ(readFile(input + ".html"), markedPage(input, c.body)) << c.name;
     EXPECT_TRUE(test::isWellFormedXml(input + ".html")) << c.name;
   }
@@ -69,7 +69,7 @@ TEST_F(MarkedTextTest, DeclaresTheEncodingInForceWhenWriting) {
   readText(dir, "caf\xE9 caf\xE9");
   setClaims({O, O});
   utf8.utf8 = 0;
-  ASSERT_TRUE(writeMarkedTexts());
+  ASSERT_TRUE(writeMarkedTexts().ok());
   const std::string input = (dir.path() / "input.txt").string();
   EXPECT_EQ(readFile(input + ".html"), markedPage(input, "<span>caf\xE9</span> | <span>caf\xE9</span>", "ISO-8859-1"));
   EXPECT_TRUE(test::isWellFormedXml(input + ".html"));
@@ -78,7 +78,7 @@ TEST_F(MarkedTextTest, DeclaresTheEncodingInForceWhenWriting) {
 TEST_F(MarkedTextTest, HeadingDoublesBackslashes) {
   const std::string input = dir.write("back\\slash & co.txt", "word");
   ASSERT_TRUE(readCorpus({input}).ok());
-  ASSERT_TRUE(writeMarkedTexts());
+  ASSERT_TRUE(writeMarkedTexts().ok());
   EXPECT_EQ(readFile(input + ".html"), markedPage(dir.path().string() + "/back\\\\slash &amp; co.txt", "word"));
   EXPECT_EQ(escapeBackslashes("C:\\texts\\a.txt"), "C:\\\\texts\\\\a.txt");
   EXPECT_EQ(escapeBackslashes("\\\\"), "\\\\\\\\");
@@ -92,9 +92,9 @@ TEST_F(MarkedTextTest, OnePagePerFileWithTokens) {
                                           dir.write("empty2.txt", "")};
   ASSERT_TRUE(readCorpus(names).ok());
   setClaims({S, E, S, E, F});
-  const auto pages = writeMarkedTexts();
-  ASSERT_TRUE(pages);
-  EXPECT_EQ(*pages, (std::vector<std::string>{names[3] + ".html", names[1] + ".html"}));
+  std::vector<std::string> pages;
+  ASSERT_TRUE(writeMarkedTexts(&pages).ok());
+  EXPECT_EQ(pages, (std::vector<std::string>{names[3] + ".html", names[1] + ".html"}));
   EXPECT_EQ(readFile(names[1] + ".html"), markedPage(names[1], "<span>x y</span>"));
   EXPECT_EQ(readFile(names[3] + ".html"), markedPage(names[3], "<span>x y</span> tail"));
   for (int empty : {0, 2, 4}) EXPECT_FALSE(std::filesystem::exists(names[empty] + ".html")) << names[empty];
@@ -102,15 +102,13 @@ TEST_F(MarkedTextTest, OnePagePerFileWithTokens) {
 
 TEST_F(MarkedTextTest, RunWithoutTokensGivesAnEmptyList) {
   ASSERT_TRUE(readCorpus({dir.write("blank.txt", "  \n")}).ok());
-  const auto pages = writeMarkedTexts();
-  ASSERT_TRUE(pages);
-  EXPECT_TRUE(pages->empty());
+  std::vector<std::string> pages{"stale"};
+  ASSERT_TRUE(writeMarkedTexts(&pages).ok());
+  EXPECT_TRUE(pages.empty());
 }
 
-TEST_F(MarkedTextTest, NoListBeforeTheFirstRun) {
-  corpus = Corpus{};
-  Status error;
-  EXPECT_FALSE(writeMarkedTexts(&error));
+TEST_F(MarkedTextTest, NothingToWriteBeforeTheFirstRun) {
+  EXPECT_EQ(writeMarkedTexts().code, StatusCode::NoResults);
 }
 
 TEST_F(MarkedTextTest, CopyingStopsAtTheEndOfAShortenedInput) {
@@ -118,27 +116,26 @@ TEST_F(MarkedTextTest, CopyingStopsAtTheEndOfAShortenedInput) {
   ASSERT_TRUE(readCorpus({input}).ok());
   setClaims({S, E, F});
   dir.write("input.txt", "alpha b");
-  ASSERT_TRUE(writeMarkedTexts());
+  ASSERT_TRUE(writeMarkedTexts().ok());
   EXPECT_EQ(readFile(input + ".html"), markedPage(input, "<span>alpha b</span>"));
 }
 
-TEST_F(MarkedTextTest, FailuresReturnNoListAndNameTheFile) {
+TEST_F(MarkedTextTest, FailuresNameTheFileAndTheReason) {
   const std::vector<std::string> names = {dir.write("a.txt", "one"), dir.write("b.txt", "two"),
                                           dir.write("c.txt", "three")};
   ASSERT_TRUE(readCorpus(names).ok());
 
   std::filesystem::create_directory(names[1] + ".html");
-  Status error;
-  EXPECT_FALSE(writeMarkedTexts(&error));
+  Status error = writeMarkedTexts();
   EXPECT_EQ(error.code, StatusCode::CannotWrite);
   EXPECT_EQ(error.path, names[1] + ".html");
+  EXPECT_EQ(error.message, "Cannot write " + names[1] + ".html: Is a directory");
   EXPECT_EQ(readFile(names[0] + ".html"), markedPage(names[0], "one"));  // written before stays
   EXPECT_FALSE(std::filesystem::exists(names[2] + ".html"));
   std::filesystem::remove(names[1] + ".html");
 
   std::filesystem::remove(names[2]);
-  error = {};
-  EXPECT_FALSE(writeMarkedTexts(&error));
+  error = writeMarkedTexts();
   EXPECT_EQ(error.code, StatusCode::CannotOpen);
   EXPECT_EQ(error.path, names[2]);
   EXPECT_EQ(error.message, "Cannot open " + names[2] + " for reading");

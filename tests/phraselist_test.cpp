@@ -11,8 +11,8 @@
 #include "engine/figures.h"
 #include "engine/settings.h"
 #include "engine/weights.h"
-#include "report_support.h"
-#include "test_support.h"
+#include "tests/report_support.h"
+#include "tests/test_support.h"
 
 namespace iterlex {
 namespace {
@@ -37,9 +37,6 @@ class PhraseListTest : public EngineTest {
     corpus.phraseStore.clear();
     corpus.PhraseTable.clear();
     corpus.hasPhraseTable = true;
-    results = AnalysisResults{};
-    setFuzzyLevel(0);
-    setWeightFunction(WeightFunction::probabilistic);
   }
 
   // Appends a phrase of length tokens from token index first to the table.

@@ -7,7 +7,7 @@
 
 #include "engine/charclass.h"
 #include "engine/corpus.h"
-#include "test_support.h"
+#include "tests/test_support.h"
 
 namespace iterlex {
 namespace {

@@ -9,8 +9,8 @@
 #include "engine/phraselist.h"
 #include "engine/repetitions.h"
 #include "engine/weights.h"
-#include "report_support.h"
-#include "test_support.h"
+#include "tests/report_support.h"
+#include "tests/test_support.h"
 
 namespace iterlex {
 namespace {

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 
 #include "engine/corpus.h"
+#include "engine/charclass.h"
 #include "engine/figures.h"
+#include "engine/settings.h"
+#include "engine/weights.h"
 #include "engine/utf8func.h"
-#include "test_support.h"
+#include "tests/test_support.h"
 
 namespace iterlex {
 namespace {
@@ -73,6 +77,71 @@ TEST_F(RunTest, FilesWithoutTokensLeaveAnEmptyPhraseTable) {
   EXPECT_EQ(corpus.phraseCount(), 0u);
   EXPECT_EQ(getWordTokenCount(), 0);
   EXPECT_EQ(similarity, 0.0);
+}
+
+TEST_F(RunTest, ProgressGoesThroughTheStagesInOrder) {
+  std::vector<RunStage> stages;
+  RunControl control;
+  control.progress = [&](RunStage stage, double) {
+    if (stages.empty() || stages.back() != stage) stages.push_back(stage);
+  };
+  WorkingDir cwd(dir.path());
+  ASSERT_TRUE(runAnalysis({dir.write("a.txt", "a b. a b.")}, nullptr, false, true, &control).status.ok());
+  EXPECT_EQ(stages, (std::vector<RunStage>{RunStage::Reading, RunStage::FindingPhrases, RunStage::Counting,
+                                           RunStage::Selecting, RunStage::Figures, RunStage::Pages}));
+}
+
+// Whatever stage a cancel meets, the corpus, the figures and the decoder
+// state of the previous run stay, and no page is written.
+TEST_F(RunTest, CancelledRunLeavesThePreviousRun) {
+  WorkingDir cwd(dir.path());
+  ASSERT_TRUE(runAnalysis({dir.write("a.txt", "one two. one two.")}, nullptr, false).status.ok());
+  const double repetitiveness = results.repetitiveness;
+  const std::string latin1 = dir.write("b.txt", "caf\xE9 caf\xE9 au lait. caf\xE9 caf\xE9 au lait.");
+  for (RunStage stop : {RunStage::Reading, RunStage::FindingPhrases, RunStage::Counting, RunStage::Selecting,
+                        RunStage::Figures}) {
+    std::atomic<bool> cancel = false;
+    RunControl control;
+    control.cancel = &cancel;
+    control.progress = [&](RunStage stage, double) {
+      if (stage == stop) cancel = true;
+    };
+    const RunOutcome outcome = runAnalysis({latin1}, nullptr, false, true, &control);
+    const int shown = static_cast<int>(stop);
+    EXPECT_EQ(outcome.status.code, StatusCode::Cancelled) << shown;
+    EXPECT_EQ(tokenTexts(), (std::vector<std::string>{"one", "two", ".", "one", "two", "."})) << shown;
+    EXPECT_EQ(results.repetitiveness, repetitiveness) << shown;
+    EXPECT_EQ(corpus.phraseCount(), 1u) << shown;
+    EXPECT_EQ(utf8.utf8, 1) << shown;
+    EXPECT_FALSE(std::filesystem::exists(latin1 + ".html")) << shown;
+  }
+}
+
+TEST_F(RunTest, ResetGivesTheStartUpState) {
+  setFuzzyLevel(100);
+  setMinWords(3);
+  setMaxWords(5);
+  setPasses(2);
+  setWeightFunction(WeightFunction::phraseLength);
+  settings.caseSensitive = settings.versionComparison = true;
+  nextCharClass('x');
+  ASSERT_TRUE(runAnalysis({dir.write("a.txt", "x \xC1\x81. x y. x y.")}, nullptr, false, false).status.ok());
+  ASSERT_EQ(utf8.utf8, 0);
+
+  resetEngineState();
+  const AnalysisSettings defaults;
+  EXPECT_EQ(settings.fuzzyLevel, defaults.fuzzyLevel);
+  EXPECT_EQ(settings.minWords, defaults.minWords);
+  EXPECT_EQ(settings.maxWords, defaults.maxWords);
+  EXPECT_EQ(settings.passes, defaults.passes);
+  EXPECT_EQ(settings.weightFunction, defaults.weightFunction);
+  EXPECT_FALSE(settings.caseSensitive || settings.versionComparison);
+  EXPECT_EQ(charClassOf('x'), PartOfToken);
+  EXPECT_EQ(utf8.utf8, 1);
+  EXPECT_EQ(corpus.tokenCount, 0u);
+  EXPECT_FALSE(corpus.hasPhraseTable);
+  EXPECT_EQ(results.repetitiveness, 1.0);
+  EXPECT_EQ(getReducedTextLength(), 0u);
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "analysis_support.h"
+#include "tests/analysis_support.h"
 #include "engine/figures.h"
-#include "engine/runindex.h"
+#include "engine/internal/runindex.h"
 #include "engine/settings.h"
 #include "engine/weights.h"
 

@@ -1,22 +1,13 @@
-#include "test_support.h"
+#include "tests/test_support.h"
 
 #include <fstream>
 #include <random>
 #include <sstream>
 
-#include "engine/charclass.h"
 #include "engine/corpus.h"
 #include "engine/reader.h"
-#include "engine/settings.h"
-#include "engine/utf8func.h"
 
 namespace iterlex::test {
-
-void resetEngine() {
-  resetInputFilter();
-  settings = AnalysisSettings{};
-  utf8.utf8 = 1;
-}
 
 ScratchDir::ScratchDir() {
   std::random_device random;

@@ -1,5 +1,6 @@
-// Helpers shared by the engine tests: a scratch directory with input files and
-// a way to put the engine back into its start-up state.
+// Helpers shared by the engine and command-line tests: a scratch directory
+// with input files, and a fixture that starts and ends every test with the
+// engine in its start-up state.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,10 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace iterlex::test {
+#include "engine/repetitions.h"
 
-// Start-up state: default input filter and settings, UTF-8 decoding on.
-void resetEngine();
+namespace iterlex::test {
 
 // A fresh directory that is removed again with the object.
 class ScratchDir {
@@ -46,10 +46,12 @@ std::vector<std::string> tokenTexts();
 // Reads one text as the whole corpus (file "input.txt" in dir) and expects success.
 void readText(const ScratchDir& dir, const std::string& bytes);
 
-// Engine state is global: every test starts from the start-up state.
+// Engine state is global: every test starts from the start-up state and
+// leaves nothing behind for the next one.
 class EngineTest : public ::testing::Test {
  protected:
-  void SetUp() override { resetEngine(); }
+  void SetUp() override { resetEngineState(); }
+  void TearDown() override { resetEngineState(); }
   ScratchDir dir;
 };
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/unicode_tables.h"
+#include "engine/internal/unicode_tables.h"
 
 namespace iterlex {
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/reader.h"
 #include "engine/settings.h"
 #include "engine/utf8func.h"
-#include "test_support.h"
+#include "tests/test_support.h"
 
 namespace iterlex {
 namespace {

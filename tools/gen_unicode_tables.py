@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes engine/unicode_tables.cpp: the case table and the letter ranges.
+"""Writes engine/internal/unicode_tables.cpp: the case table and the letter ranges.
 
 Reads the pinned Unicode 5.2.0 files in data/ucd-5.2.0 and checks every
 assumption the lookup code makes of them; any surprise stops the generator
@@ -149,7 +149,7 @@ def render(entries, ranges):
     w(f"// {len(entries)} listed code points, {EXPECTED_FULL_FOLDS} full foldings, "
       f"{len(ranges)} letter ranges")
     w("")
-    w('#include "unicode_tables.h"')
+    w('#include "engine/internal/unicode_tables.h"')
     w("")
     w("namespace iterlex {")
     w("namespace {")

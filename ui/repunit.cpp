@@ -24,10 +24,10 @@
 #include <cstdio>
 
 #include "engine/figures.h"
-#include "engine/discovery.h"
 #include "engine/markedtext.h"
 #include "engine/phraselist.h"
 #include "engine/repetitions.h"
+#include "engine/runfigures.h"
 #include "engine/settings.h"
 #include "engine/weights.h"
 #include "ui/Files.h"
@@ -69,10 +69,6 @@ QFrame* newLine(QWidget* parent, const QString& name) {
   line->setFrameStyle(QFrame::HLine | QFrame::Plain);
   line->setLineWidth(1);
   return line;
-}
-
-QString formatTime(qint64 milliseconds) {
-  return QString::asprintf("%lld,%03lld CPU s", milliseconds / 1000, milliseconds % 1000);
 }
 
 std::string localName(const QString& name) { return QFile::encodeName(name).toStdString(); }
@@ -575,14 +571,16 @@ void TForm1::Run() {
   selectedFiles = std::move(files);
   similarities = std::move(values);
 
-  labeltime->setText(formatTime((after - before) * 1000 / system.ticksPerSecond()));
+  labeltime->setText(QString::fromStdString(
+      iterlex::processingTimeText((after - before) * 1000 / system.ticksPerSecond())));
   StringGrid2->setRowCount(static_cast<int>(selectedFiles.size()));
   if (iterlex::settings.versionComparison) {
     showSimilarityTable(true);
     showSimilarities();
-    return;
+  } else {
+    showFigures(outcome.figures);
   }
-  showFigures(outcome.repetitiveness);
+  if (!outcome.pages.ok()) showFailure(outcome.pages);
 }
 
 void TForm1::showSimilarities() {
@@ -597,28 +595,23 @@ void TForm1::showSimilarities() {
   }
 }
 
-void TForm1::showFigures(double repetitiveness) {
-  const uint32_t types = iterlex::getTypeCount();
-  const int32_t tokens = iterlex::getWordTokenCount();
-  const uint32_t fiducial = iterlex::getFiducialTextLength();
-  const uint32_t reduced = iterlex::getReducedTextLength();
-  const uint32_t unmatched = iterlex::getUnmatchedTokens();
+void TForm1::showFigures(const iterlex::RunFigures& figures) {
+  labeltypes->setText(QString::number(figures.typeCount));
+  labeltokens->setText(QString::number(static_cast<uint32_t>(figures.wordTokenCount)));
+  if (figures.wordRepetitiveness) labelWordRepetitiveness->setText(QString::asprintf("%f", *figures.wordRepetitiveness));
+  fiducialTextLengthLabel->setText(QString::number(figures.fiducialTextLength));
+  reducedTextLengthLabel->setText(QString::number(figures.reducedTextLength));
+  reducedTextLengthLabel2->setText(QString::number(figures.reducedTextLength));
+  RepetitivenessLabel->setText(QString::asprintf("%f", figures.repetitiveness));
+  realUnmatchedLabel->setText(QString::number(figures.unmatchedTokens));
+  realUnmatchedPercLabel->setText(QString::fromStdString(iterlex::unmatchedShareText(figures)));
+  sumofphrasesLabel->setText(QString::number(figures.sumOfPhrases));
+}
 
-  labeltypes->setText(QString::number(types));
-  labeltokens->setText(QString::number(static_cast<uint32_t>(tokens)));
-  if (types != 0) labelWordRepetitiveness->setText(QString::asprintf("%f", double(tokens) / double(types)));
-  fiducialTextLengthLabel->setText(QString::number(fiducial));
-  reducedTextLengthLabel->setText(QString::number(reduced));
-  reducedTextLengthLabel2->setText(QString::number(reduced));
-  RepetitivenessLabel->setText(QString::asprintf("%f", repetitiveness));
-  realUnmatchedLabel->setText(QString::number(unmatched));
-  if (static_cast<int32_t>(fiducial) > 0) {
-    const auto percent = static_cast<unsigned>(double(unmatched) * 100 / double(fiducial) + 0.5);
-    realUnmatchedPercLabel->setText(QString::asprintf("( %u %% of all tokens in the text. )", percent));
-  } else {
-    realUnmatchedPercLabel->setText(QString::asprintf("( 0%% of all tokens in the text. )"));
-  }
-  sumofphrasesLabel->setText(QString::number(reduced - unmatched));
+// An output of the engine that could not be written: which file and why.
+void TForm1::showFailure(const iterlex::Status& status) {
+  platform::current().messageBox(this, QString::fromLocal8Bit(status.message.c_str()), messageCaption,
+                                 platform::Buttons::OkCancel);
 }
 
 // ---- Views -----------------------------------------------------------------
@@ -630,18 +623,23 @@ void TForm1::Listofphrases1Click() { phrases(); }
 // Writes the marked-text pages of the last run again and opens each.
 void TForm1::Mark() {
   deleteMarkedFiles();
-  std::optional<std::vector<std::string>> pages = iterlex::writeMarkedTexts();
-  if (!pages) {
+  std::vector<std::string> pages;
+  const iterlex::Status written = iterlex::writeMarkedTexts(&pages);
+  if (written.code == iterlex::StatusCode::NoResults) {
     platform::current().messageBox(this,
                                    QStringLiteral("Nothing to show yet. You must first generate results by doing a "
                                                   "repetitiveness check or version comparison."),
                                    messageCaption, platform::Buttons::OkCancel);
     return;
   }
+  if (!written.ok()) {
+    showFailure(written);
+    return;
+  }
   // Pages are remembered under their full names: the working directory may
   // change before they are deleted.
   markedFiles.emplace();
-  for (const std::string& page : *pages) {
+  for (const std::string& page : pages) {
     markedFiles->push_back(localName(QFileInfo(QFile::decodeName(page.c_str())).absoluteFilePath()));
   }
   for (const std::string& page : *markedFiles) {
@@ -656,11 +654,14 @@ void TForm1::Mark() {
 void TForm1::phrases() {
   deletePhrasesFile();
   const QString name = QStringLiteral("phrases.html");
-  phrasesFile = localName(QFileInfo(name).absoluteFilePath());
-  std::FILE* out = std::fopen(phrasesFile->c_str(), "wb");
-  iterlex::writePhraseList(selectedFiles, similarities.data(), Morphs1->isChecked(), out, iterlex::AllSections,
-                           iterlex::PhraseColumns{});
-  if (out) std::fclose(out);
+  const std::string path = localName(QFileInfo(name).absoluteFilePath());
+  const iterlex::Status written =
+      iterlex::writePhraseListFile(path, selectedFiles, similarities.data(), Morphs1->isChecked());
+  if (!written.ok()) {
+    showFailure(written);
+    return;
+  }
+  phrasesFile = path;
   if (!platform::current().openDocument(this, name)) {
     platform::current().startProgram(platform::textFallbackProgram(), name);
   }

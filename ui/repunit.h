@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/runfigures.h"
+#include "engine/status.h"
 #include "ui/platform.h"
 
 class QAction;
@@ -167,7 +169,8 @@ class TForm1 : public QMainWindow {
   void selectTask(QAction* item, bool versionComparison, const QString& taskText);
   void showSimilarityTable(bool visible);
   void clearResults();
-  void showFigures(double repetitiveness);
+  void showFigures(const iterlex::RunFigures& figures);
+  void showFailure(const iterlex::Status& status);
   void showSimilarities();
   void deleteMarkedFiles();
   void deletePhrasesFile();

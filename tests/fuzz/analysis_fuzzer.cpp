@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/corpus.h"
-#include "fuzz_support.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace iterlex::fuzz {
 namespace {

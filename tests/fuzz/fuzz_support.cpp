@@ -1,7 +1,8 @@
-#include "fuzz_support.h"
+#include "tests/fuzz/fuzz_support.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,11 +10,8 @@
 #include <fstream>
 
 #include "engine/charclass.h"
-#include "engine/corpus.h"
 #include "engine/discovery.h"
-#include "engine/figures.h"
 #include "engine/settings.h"
-#include "engine/utf8func.h"
 #include "engine/weights.h"
 
 namespace fs = std::filesystem;
@@ -42,15 +40,6 @@ const fs::path& scratch() {
   return scratchFolder;
 }
 
-void resetEngine() {
-  resetInputFilter();
-  settings = AnalysisSettings{};
-  setFuzzyLevel(0);
-  utf8.utf8 = 1;
-  results = AnalysisResults{};
-  corpus = Corpus{};
-}
-
 }  // namespace
 
 void check(bool condition, const char* property) {
@@ -60,7 +49,7 @@ void check(bool condition, const char* property) {
 }
 
 InputScope::InputScope() {
-  resetEngine();
+  resetEngineState();
   startFolder = fs::current_path();
   for (const fs::directory_entry& entry : fs::directory_iterator(scratch())) fs::remove_all(entry.path());
   fs::current_path(scratchFolder);

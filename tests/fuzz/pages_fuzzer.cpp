@@ -11,7 +11,7 @@
 #include "engine/markedtext.h"
 #include "engine/phraselist.h"
 #include "engine/utf8func.h"
-#include "fuzz_support.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "tests/report_support.h"
 
 namespace iterlex::fuzz {
@@ -100,13 +100,13 @@ std::vector<std::string> expectedPages() {
   return pages;
 }
 
-void checkPhraseList(const std::string& path) {
+void checkPhraseList(const std::string& path, uint32_t listedPhrases) {
   const std::string page = test::readFile(path);
   const std::string end = std::string("</tbody></table>\n") + test::pageEnd;
   check(page.starts_with(test::pageHead(encoding())) && page.ends_with(end), "the phrase list has its frame");
   size_t rows = 0;
   for (size_t at = page.find("<tr>"); at != std::string::npos; at = page.find("<tr>", at + 1)) ++rows;
-  check(rows == listedPhraseCount() + 1, "the phrase list has a row per listed phrase and the head");
+  check(rows == listedPhrases + 1, "the phrase list has a row per listed phrase and the head");
 }
 
 }  // namespace
@@ -123,11 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const std::vector<std::string> pages = fuzz::expectedPages();
   for (uint32_t f = 0; f < corpus.fileCount; ++f)
     if (corpus.files[f].firstToken != corpus.files[f + 1].firstToken) fuzz::checkMarkedPage(f);
-  fuzz::check(writeMarkedTexts() == pages, "writing the pages again names every page, most recent first");
+  std::vector<std::string> written;
+  fuzz::check(writeMarkedTexts(&written).ok() && written == pages,
+              "writing the pages again names every page, most recent first");
 
   const Status listed = writePhraseListFile("phrases.html", run.names, run.similarities.data(), run.morphs);
   fuzz::check(listed.ok(), "the phrase list is written");
-  fuzz::checkPhraseList("phrases.html");
+  fuzz::checkPhraseList("phrases.html", run.outcome.figures.listedPhrases);
 
   // The run wrote its pages, the phrase list and in the Morphs task
   // "words.txt", and left the inputs as they were.

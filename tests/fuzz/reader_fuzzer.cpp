@@ -8,7 +8,7 @@
 #include "engine/corpus.h"
 #include "engine/reader.h"
 #include "engine/settings.h"
-#include "fuzz_support.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "tests/report_support.h"
 
 namespace iterlex::fuzz {

@@ -23,6 +23,6 @@ for input in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-* "$wo
   [[ -e $input ]] || continue
   echo "Failing input $input (base64):"
   base64 "$input"
-  echo "Reproduce: (cd \"\$(mktemp -d)\" && $fuzzer $input)"
+  echo "Reproduce: $fuzzer $input"
 done
 exit 1

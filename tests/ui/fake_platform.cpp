@@ -1,4 +1,4 @@
-#include "fake_platform.h"
+#include "tests/ui/fake_platform.h"
 
 #include <QDialog>
 #include <QFileInfo>

@@ -11,7 +11,7 @@
 #include "ui/Files.h"
 #include "ui/application.h"
 #include "ui/repunit.h"
-#include "ui_fixture.h"
+#include "tests/ui/ui_fixture.h"
 
 namespace {
 

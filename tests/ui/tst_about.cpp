@@ -6,7 +6,7 @@
 
 #include "ui/about.h"
 #include "ui/repunit.h"
-#include "ui_fixture.h"
+#include "tests/ui/ui_fixture.h"
 
 class tst_TAboutDlg : public QObject {
   Q_OBJECT

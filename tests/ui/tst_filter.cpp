@@ -6,7 +6,7 @@
 #include "engine/charclass.h"
 #include "ui/filter.h"
 #include "ui/repunit.h"
-#include "ui_fixture.h"
+#include "tests/ui/ui_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "ui/fyzzyness.h"
-#include "ui_fixture.h"
+#include "tests/ui/ui_fixture.h"
 
 class tst_TOtherFuzzyDlg : public QObject {
   Q_OBJECT

@@ -14,7 +14,7 @@
 #include "ui/Files.h"
 #include "ui/phrschrt.h"
 #include "ui/repunit.h"
-#include "ui_fixture.h"
+#include "tests/ui/ui_fixture.h"
 
 namespace {
 

@@ -12,13 +12,12 @@
 #include <memory>
 
 #include "engine/charclass.h"
-#include "engine/discovery.h"
 #include "engine/settings.h"
 #include "ui/Files.h"
 #include "ui/application.h"
 #include "ui/fyzzyness.h"
 #include "ui/repunit.h"
-#include "ui_fixture.h"
+#include "tests/ui/ui_fixture.h"
 
 namespace {
 
@@ -71,7 +70,6 @@ class tst_TForm1 : public QObject {
   void init() { ui = std::make_unique<UiFixture>(); }
   void cleanup() { ui.reset(); }
 
-  // These two come first: the process must not have run an analysis yet.
   void markedTextBeforeAnyRunShowsAMessage();
   void listOfPhrasesBeforeAnyRunOpensAnEmptyPage();
 
@@ -93,6 +91,7 @@ class tst_TForm1 : public QObject {
   void versionComparisonFillsTheTableInListOrder();
   void markedTextOpensOnePagePerFileAndRewritesThem();
   void listOfPhrasesWritesIntoTheWorkingDirectory();
+  void pagesThatCannotBeWrittenAreReported();
   void withoutAnAssociatedProgramTheFallBackIsStarted();
   void destroyingTheWindowDeletesOnlyItsPages();
   void closingTheWindowAnnouncesTheEnd();
@@ -440,6 +439,29 @@ void tst_TForm1::listOfPhrasesWritesIntoTheWorkingDirectory() {
   const QByteArray page = contents(ui->path("phrases.html"));
   QVERIFY(page.contains("<html"));
   QVERIFY(page.contains("the cat sat on the"));
+}
+
+// Every page the engine cannot write is named in a message box with the
+// system's reason; the figures of the run are still shown.
+void tst_TForm1::pagesThatCannotBeWrittenAreReported() {
+  const QString cat = ui->writeFile("cat.txt", catText);
+  ui->listFiles({cat});
+  QDir().mkdir(cat + ".html");
+  QDir::setCurrent(ui->folder.path());
+  QDir().mkdir(ui->path("phrases.html"));
+
+  Form1->Run();
+  QCOMPARE(Form1->RepetitivenessLabel->text(), QStringLiteral("1.714286"));
+  Form1->Markedtext1->trigger();
+  Form1->Listofphrases1->trigger();
+  const QString reason = QStringLiteral(": Is a directory");
+  QCOMPARE(ui->fake.messages.size(), 3);
+  QCOMPARE(ui->fake.messages[0].text, QStringLiteral("Cannot write ") + cat + ".html" + reason);
+  QCOMPARE(ui->fake.messages[1].text, QStringLiteral("Cannot write ") + cat + ".html" + reason);
+  QCOMPARE(ui->fake.messages[2].text, QStringLiteral("Cannot write ") + ui->path("phrases.html") + reason);
+  QCOMPARE(ui->fake.messages[2].caption, QStringLiteral("Iterlex."));
+  QVERIFY(ui->fake.opened.isEmpty());
+  QVERIFY(ui->fake.started.isEmpty());
 }
 
 void tst_TForm1::withoutAnAssociatedProgramTheFallBackIsStarted() {

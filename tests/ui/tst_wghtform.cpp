@@ -10,7 +10,7 @@
 #include "engine/weights.h"
 #include "ui/repunit.h"
 #include "ui/wghtform.h"
-#include "ui_fixture.h"
+#include "tests/ui/ui_fixture.h"
 
 namespace {
 

@@ -1,21 +1,17 @@
-#include "ui_fixture.h"
+#include "tests/ui/ui_fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
 
-#include "engine/discovery.h"
-#include "engine/settings.h"
-#include "engine/weights.h"
+#include "engine/repetitions.h"
 #include "ui/Files.h"
 #include "ui/application.h"
 #include "ui/repunit.h"
 #include "ui/wghtform.h"
 
 UiFixture::UiFixture() : workingDirectory(QDir::currentPath()) {
-  iterlex::settings = iterlex::AnalysisSettings{};
-  iterlex::setFuzzyLevel(0);
-  iterlex::setWeightFunction(iterlex::WeightFunction::probabilistic);
+  iterlex::resetEngineState();
   dialogMinWords = 2;
   dialogMaxWords = 30;
   twoPasses = false;

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "fake_platform.h"
+#include "tests/ui/fake_platform.h"
 
 class UiFixture {
  public:

@@ -1,4 +1,4 @@
-#include "suffixarray.h"
+#include "engine/internal/suffixarray.h"
 
 #include <algorithm>
 #include <numeric>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "corpus.h"
+#include "engine/corpus.h"
 
 namespace iterlex {
 

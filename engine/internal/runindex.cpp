@@ -1,9 +1,9 @@
-#include "runindex.h"
+#include "engine/internal/runindex.h"
 
 #include <algorithm>
 #include <cstddef>
 
-#include "suffixarray.h"
+#include "engine/internal/suffixarray.h"
 
 namespace iterlex {
 
