@@ -2,14 +2,20 @@
 # Runs one fuzzer from its seeds in a scratch working directory, with the
 # libFuzzer flags given (a time limit among them). Fails on any crash,
 # sanitizer report, leak, hang or broken check, and then prints the input that
-# caused it, which stays in WORK.
+# caused it, which stays in WORK. WORK is made anew at every run.
 # Usage: run_fuzzer.sh FUZZER SEEDS WORK [FLAG...]
 set -euo pipefail
-fuzzer=$1 seeds=$2 work=$3
+fuzzer=$(realpath "$1") seeds=$(realpath "$2") work=$(realpath -m "$3")
 shift 3
 
+# WORK is emptied first, so it must be new or one that this script made.
+if [[ -e $work && ! -e $work/.fuzz-work ]]; then
+  echo "run_fuzzer.sh: $work exists and was not made by this script; give a new folder" >&2
+  exit 2
+fi
 rm -rf "$work"
 mkdir -p "$work/found" "$work/tmp"
+touch "$work/.fuzz-work"
 cd "$work"
 # New inputs go to found/, so the seeds in the repository stay as they are.
 if TMPDIR="$work/tmp" "$fuzzer" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
