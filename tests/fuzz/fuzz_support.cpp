@@ -20,8 +20,7 @@ namespace iterlex::fuzz {
 
 namespace {
 
-// The folder the fuzzer was started in, and the scratch folder of this process.
-fs::path startFolder;
+// The scratch folder of this process, made at its first input.
 fs::path scratchFolder;
 
 void removeScratchFolder() {
@@ -48,9 +47,8 @@ void check(bool condition, const char* property) {
   std::abort();
 }
 
-InputScope::InputScope() {
+InputScope::InputScope() : startFolder(fs::current_path()) {
   resetEngineState();
-  startFolder = fs::current_path();
   for (const fs::directory_entry& entry : fs::directory_iterator(scratch())) fs::remove_all(entry.path());
   fs::current_path(scratchFolder);
 }
@@ -58,7 +56,9 @@ InputScope::InputScope() {
 InputScope::~InputScope() { fs::current_path(startFolder); }
 
 void randomByteClasses(FuzzedDataProvider& data) {
-  auto randomClass = [&] { return static_cast<CharClass>(data.ConsumeIntegralInRange<int>(PartOfToken, SentenceDelimiter)); };
+  auto randomClass = [&] {
+    return static_cast<CharClass>(data.ConsumeIntegralInRange<int>(PartOfToken, SentenceDelimiter));
+  };
   if (data.ConsumeBool()) {
     for (CharClass& entry : inputFilter) entry = randomClass();
     return;

@@ -6,6 +6,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ class InputScope {
   ~InputScope();
   InputScope(const InputScope&) = delete;
   InputScope& operator=(const InputScope&) = delete;
+
+ private:
+  std::filesystem::path startFolder;
 };
 
 // Changes up to 16 entries of the input filter table, or with the first

@@ -96,7 +96,8 @@ void checkMarkedPage(uint32_t f) {
 std::vector<std::string> expectedPages() {
   std::vector<std::string> pages;
   for (uint32_t f = 0; f < corpus.fileCount; ++f)
-    if (corpus.files[f].firstToken != corpus.files[f + 1].firstToken) pages.insert(pages.begin(), corpus.files[f].name + ".html");
+    if (corpus.files[f].firstToken != corpus.files[f + 1].firstToken)
+      pages.insert(pages.begin(), corpus.files[f].name + ".html");
   return pages;
 }
 

@@ -20,7 +20,8 @@ constexpr size_t maxBytes = 4096;
 void checkTypes() {
   uint64_t grouped = 0;
   for (const type& t : corpus.types) {
-    for (uint32_t i = 0; i < t.frequency; ++i) check(t.positions[i]->wordType == &t, "a type's positions have that type");
+    for (uint32_t i = 0; i < t.frequency; ++i)
+      check(t.positions[i]->wordType == &t, "a type's positions have that type");
     grouped += t.frequency;
   }
   check(grouped == corpus.tokenCount && corpus.positions.size() == corpus.tokenCount,
