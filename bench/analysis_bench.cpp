@@ -19,7 +19,7 @@ void analyse(benchmark::State& state, int32_t passes, int32_t fuzzyLevel) {
       return;
     }
   }
-  state.counters["phrases"] = corpus.phraseCount();
+  state.counters["phrases"] = static_cast<double>(corpus.phraseCount);
   state.counters["repetitiveness"] = results.repetitiveness;
   state.counters["peak_MiB"] = peakMemoryMiB();
 }

@@ -32,8 +32,6 @@ void resetInputFilter() {
   for (unsigned char b : {'.', '!', '?', ';'}) setClass(b, SentenceDelimiter);
 }
 
-CharClass charClassOf(unsigned char byte) { return inputFilter[byte]; }
-
 void nextCharClass(unsigned char byte) {
   CharClass& entry = inputFilter[byte];
   entry = entry >= SentenceDelimiter ? PartOfToken : static_cast<CharClass>(entry + 1);

@@ -24,7 +24,7 @@ extern CharClass inputFilter[256];
 // Sets all 256 entries to the default contents.
 void resetInputFilter();
 
-CharClass charClassOf(unsigned char byte);
+inline CharClass charClassOf(unsigned char byte) { return inputFilter[byte]; }
 
 // Moves the byte's entry one step along the cycle PartOfToken, Ignored,
 // AtomicToken, WhiteSpace, TokenDelimiter, SentenceDelimiter, PartOfToken.

@@ -1,168 +1,210 @@
 #include "engine/collection.h"
 
 #include <algorithm>
-#include <cstddef>
-#include <memory>
-#include <vector>
 
-#include "engine/discovery.h"
-#include "engine/settings.h"
+#include "engine/internal/monitor.h"
 #include "engine/internal/runindex.h"
 
 namespace iterlex {
 
 namespace {
 
-// Every stored phrase, so that the duplicate test does not walk a long list:
-// open addressing on the hash of the word types, anchor and length. Since the
-// anchor follows from the word types, a phrase equal here is on the same
-// type's list.
-class StoredPhrases {
+// Groups with at most this many occurrences count them one by one.
+constexpr uint32_t smallGroup = 64;
+
+// A Fenwick tree of counts by rank.
+class RankCounts {
  public:
-  void clear() {
-    slots = std::vector<Slot>(minimumSlots);
-    used = 0;
+  explicit RankCounts(uint32_t size) : tree(size + 1, 0) {}
+  void add(uint32_t rank) {
+    for (uint32_t i = rank + 1; i < tree.size(); i += i & (0 - i)) ++tree[i];
   }
-
-  // The stored phrase equal to the run, or the slot where a new one goes.
-  struct Slot {
-    uint64_t key = 0;
-    phrase* p = nullptr;
-  };
-  Slot& find(const token* start, int32_t anchor, int32_t length, uint64_t key) {
-    if (slots.empty()) clear();
-    const size_t mask = slots.size() - 1;
-    for (size_t i = (key * 0x9E3779B97F4A7C15ull) >> 20 & mask;; i = (i + 1) & mask) {
-      Slot& slot = slots[i];
-      if (!slot.p) return slot;
-      if (slot.key == key && slot.p->anchor == anchor && slot.p->length == length &&
-          sameTypes(slot.p->tokens, start, length))
-        return slot;
-    }
-  }
-
-  void stored(Slot& slot, phrase* p, uint64_t key) {
-    slot.key = key;
-    slot.p = p;
-    if (++used * 2 > slots.size()) grow();
+  // Counted ranks below end.
+  uint32_t below(uint32_t end) const {
+    uint32_t sum = 0;
+    for (uint32_t i = end; i > 0; i -= i & (0 - i)) sum += tree[i];
+    return sum;
   }
 
  private:
-  static constexpr size_t minimumSlots = 1024;
-
-  void grow() {
-    std::vector<Slot> old(slots.size() * 2);
-    old.swap(slots);
-    const size_t mask = slots.size() - 1;
-    for (const Slot& slot : old) {
-      if (!slot.p) continue;
-      size_t i = (slot.key * 0x9E3779B97F4A7C15ull) >> 20 & mask;
-      while (slots[i].p) i = (i + 1) & mask;
-      slots[i] = slot;
-    }
-  }
-
-  std::vector<Slot> slots;
-  size_t used = 0;
+  std::vector<uint32_t> tree;
 };
-
-StoredPhrases storedPhrases;
-
-uint64_t hashOf(const token* start, int32_t length) {
-  const uint32_t n = static_cast<uint32_t>(length);
-  return corpus.runIndex ? corpus.runIndex->runHash(corpus.indexOf(start), n) : runHash(corpus, start, n);
-}
-
-void resetStore() {
-  storedPhrases.clear();
-  corpus.phraseStore.clear();
-  corpus.PhraseTable.clear();
-  corpus.phraseMatches.clear();
-  for (type& t : corpus.types) t.phraseList = t.phraseListTail = nullptr;
-}
 
 }  // namespace
 
-bool addPhrase(type* anchorType, token* start, int32_t anchor, int32_t length) {
-  const uint64_t key = hashOf(start, length) ^ (uint64_t(uint32_t(anchor)) << 32 | uint32_t(length)) * 0xC2B2AE3D27D4EB4Full;
-  StoredPhrases::Slot& slot = storedPhrases.find(start, anchor, length, key);
-  if (slot.p) return false;
-  phrase& p = corpus.phraseStore.emplace_back();
-  storedPhrases.stored(slot, &p, key);
-  p.tokens = start;
-  p.anchor = anchor;
-  p.length = length;
-  if (anchorType->phraseListTail)
-    anchorType->phraseListTail->next = &p;
-  else
-    anchorType->phraseList = &p;
-  anchorType->phraseListTail = &p;
-  return true;
+PhraseRanking::PhraseRanking(const Corpus& c, const RunIndex& index, const std::vector<PhraseGroup>& groups,
+                             const OccurrenceTest& test, const Sentences& sentences, WeightFunction function,
+                             bool perFile, uint32_t required)
+    : c(c),
+      index(index),
+      groups(groups),
+      test(test),
+      sentences(sentences),
+      weights(c, function),
+      perFile(perFile),
+      required(required) {
+  if (!test.acceptsEverything()) countLargeGroups();
 }
 
-uint32_t collectPhrases(RangeScan scan) {
-  resetStore();
-  corpus.hasPhraseTable = true;
-  corpus.runIndex = corpus.tokenCount ? std::make_shared<RunIndex>(corpus) : nullptr;
-  scanRanges(scan ? scan : rangeScanFor(settings.fuzzyLevel));
-  storedPhrases.clear();
-  corpus.PhraseTable.reserve(corpus.phraseStore.size());
-  for (type& t : corpus.types)
-    for (phrase* p = t.phraseList; p; p = p->next) corpus.PhraseTable.push_back(p);
-  return corpus.phraseCount();
-}
-
-void findMatches(const phrase* p, std::vector<uint32_t>& out) {
-  if (corpus.runIndex) {
-    corpus.runIndex->occurrences(corpus.indexOf(p->tokens), static_cast<uint32_t>(p->length),
-                                 static_cast<uint32_t>(p->anchor), out);
-    return;
-  }
-  type* anchorType = p->tokens[p->anchor].wordType;
-  token* const firstToken = corpus.tokens.data();
-  for (uint32_t i = 0; i < anchorType->frequency; ++i) {
-    token* entry = anchorType->positions[i];
-    if (entry - firstToken < p->anchor) continue;
-    token* c = entry - p->anchor;
-    if (c + p->length > corpus.tokensEnd) continue;
-    if (sameTypes(c, p->tokens, p->length) && withinOneFile(c, p->length)) out.push_back(corpus.indexOf(c));
-  }
-}
-
-uint64_t countOccurrences(type* anchorType) {
-  // Matches are kept for the claims up to this many in all; the matches of
-  // phrases beyond it are found again whenever they claim, so that a text
-  // with a huge number of overlapping occurrences cannot exhaust memory.
-  constexpr size_t keptMatchesLimit = size_t{1} << 24;
-  static thread_local std::vector<uint32_t> scratch;
-  uint64_t total = 0;
-  std::vector<uint32_t>& kept = corpus.phraseMatches;
-  const OccurrenceTest occurrenceTest(settings.fuzzyLevel);
-  for (phrase* p = anchorType->phraseList; p; p = p->next) {
-    scratch.clear();
-    findMatches(p, scratch);
-    uint32_t found = 0;
-    for (uint32_t start : scratch)
-      if (occurrenceTest(&corpus.tokens[start], p->length, corpus.tokens.data(), corpus.tokensEnd)) ++found;
-    p->frequency = p->count = found;
-    total += found;
-    if (kept.size() + scratch.size() <= keptMatchesLimit) {
-      p->firstMatch = static_cast<uint32_t>(kept.size());
-      p->matchCount = static_cast<uint32_t>(scratch.size());
-      kept.insert(kept.end(), scratch.begin(), scratch.end());
-    } else {
-      p->firstMatch = phrase::matchesNotKept;
-      p->matchCount = 0;
+// For every phrase of a large group, the occurrences whose sentence is short
+// enough, counted for all such phrases at once: ranks enter a Fenwick tree in
+// order of their sentence length while the phrases are answered in order of
+// the longest sentence they accept.
+void PhraseRanking::countLargeGroups() {
+  struct Query {
+    uint64_t longestSentence;
+    uint32_t first, last;  // ranks
+    uint32_t slot;
+  };
+  std::vector<Query> queries;
+  for (uint32_t g = 0; g < groups.size(); ++g) {
+    const PhraseGroup& group = groups[g];
+    if (group.occurrences() <= smallGroup) continue;
+    largeFirst[g] = static_cast<uint32_t>(largeFrequencies.size());
+    for (uint32_t length = group.shortest; length <= group.longest; ++length) {
+      if (!group.mayEndAt(c, group.start + length - 1)) continue;
+      const uint64_t tolerance = test.tolerance(length);
+      queries.push_back({length + tolerance, group.firstRank, group.lastRank,
+                         static_cast<uint32_t>(largeFrequencies.size())});
+      largeFrequencies.push_back(0);
     }
   }
-  return total;
+  if (queries.empty()) return;
+  std::sort(queries.begin(), queries.end(),
+            [](const Query& a, const Query& b) { return a.longestSentence < b.longestSentence; });
+  const uint32_t n = index.size();
+  std::vector<uint32_t> byLength(n);  // ranks by the length of their token's sentence
+  {
+    std::vector<uint32_t> lengthOf(n), start(size_t{n} + 2, 0);
+    for (uint32_t r = 0; r < n; ++r) {
+      if ((r & 0xFFFF) == 0) checkCancel();
+      lengthOf[r] = sentences.lengthAround(index.tokenAt(r));
+      ++start[lengthOf[r] + 1];
+    }
+    for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    for (uint32_t r = 0; r < n; ++r) byLength[start[lengthOf[r]]++] = r;
+  }
+  RankCounts counts(n);
+  uint32_t entered = 0;
+  for (const Query& q : queries) {
+    while (entered < n && sentences.lengthAround(index.tokenAt(byLength[entered])) <= q.longestSentence)
+      counts.add(byLength[entered++]);
+    largeFrequencies[q.slot] = counts.below(q.last + 1) - counts.below(q.first);
+  }
 }
 
-uint64_t countPhrases() {
-  corpus.phraseMatches.clear();
-  uint64_t total = 0;
-  for (type& t : corpus.types) total += countOccurrences(&t);
-  return total;
+uint32_t PhraseRanking::frequencyOf(const PhraseGroup& g, uint32_t length, uint32_t slot) {
+  if (test.acceptsEverything()) return g.occurrences();
+  if (g.occurrences() > smallGroup) return largeFrequencies[slot];
+  uint32_t accepted = 0;
+  for (uint32_t r = g.firstRank; r <= g.lastRank; ++r)
+    accepted += test.accepts(sentences.lengthAround(index.tokenAt(r)), length);
+  return accepted;
+}
+
+template <class Visit>
+void PhraseRanking::forEachPhrase(uint32_t first, uint32_t last, const std::vector<PassCounts>& earlierCounts,
+                                  Visit visit) {
+  const uint32_t p = groups[first].start;
+  const token* tokens = c.tokens.data() + p;
+  WeightCalculator::Sums sums;
+  uint32_t anchor = 0;
+  uint32_t g = last;
+  uint32_t slot = 0;  // of the next phrase of group g among the large groups' frequencies
+  if (auto it = largeFirst.find(g); it != largeFirst.end()) slot = it->second;
+  std::vector<double> chain(earlierCounts.size());
+  for (uint32_t j = 0; j < groups[first].longest; ++j) {
+    weights.add(sums, tokens[j].wordType);
+    if (c.typeOf(tokens[j]).frequency < c.typeOf(tokens[anchor]).frequency) anchor = j;
+    const uint32_t length = j + 1;
+    while (length > groups[g].longest) {
+      --g;
+      if (auto it = largeFirst.find(g); it != largeFirst.end()) slot = it->second;
+    }
+    const PhraseGroup& group = groups[g];
+    if (length < group.shortest || !group.mayEndAt(c, p + j)) continue;
+    const uint32_t frequency = frequencyOf(group, length, slot++);
+    if (perFile ? group.occurrences() < required
+                : frequency < 2 || group.latestStart - group.earliestStart < length)
+      continue;
+    // Weights of the earlier passes first: each pass weighs with the counts of the one before.
+    uint32_t count = frequency;
+    double weight = 0.0;
+    for (size_t pass = 0; pass <= earlierCounts.size(); ++pass) {
+      if (pass > 0) {
+        const auto it = earlierCounts[pass - 1].find(phraseKey(p, length));
+        count = it == earlierCounts[pass - 1].end() ? 0 : it->second;
+      }
+      weight = weights.weight(sums, frequency, count, length, tokens);
+      if (pass < earlierCounts.size()) chain[earlierCounts.size() - 1 - pass] = weight;
+    }
+    RankedPhrase phrase;
+    phrase.earlier = 0;
+    phrase.weight = weight;
+    phrase.anchorType = tokens[anchor].wordType;
+    phrase.start = p;
+    phrase.length = length;
+    phrase.group = g;
+    phrase.anchor = anchor;
+    phrase.frequency = frequency;
+    visit(phrase, chain);
+  }
+}
+
+bool PhraseRanking::heavier(const RankedPhrase& a, const double* chainA, const RankedPhrase& b,
+                            const double* chainB) const {
+  if (a.weight != b.weight) return a.weight > b.weight;
+  for (size_t i = 0; i < passesRanked; ++i)
+    if (chainA[i] != chainB[i]) return chainA[i] > chainB[i];
+  if (a.anchorType != b.anchorType) return a.anchorType < b.anchorType;
+  if (a.start != b.start) return a.start < b.start;
+  return a.length > b.length;
+}
+
+bool PhraseRanking::heavier(const RankedPhrase& a, const RankedPhrase& b) const {
+  return heavier(a, earlierWeights.data() + a.earlier, b, earlierWeights.data() + b.earlier);
+}
+
+std::vector<RankedPhrase> PhraseRanking::groupHeads(const std::vector<PassCounts>& earlierCounts) {
+  earlierWeights.clear();
+  passesRanked = earlierCounts.size();
+  std::vector<RankedPhrase> heads;
+  for (uint32_t first = 0; first < groups.size();) {
+    if ((first & 0xFFF) == 0) checkpoint(static_cast<double>(first) / groups.size());
+    uint32_t last = first;
+    while (last + 1 < groups.size() && groups[last + 1].start == groups[first].start) ++last;
+    const uint32_t count = last - first + 1;
+    std::vector<RankedPhrase> best(count);
+    std::vector<std::vector<double>> bestChain(count);
+    std::vector<bool> found(count, false);
+    forEachPhrase(first, last, earlierCounts, [&](const RankedPhrase& phrase, const std::vector<double>& chain) {
+      const uint32_t i = phrase.group - first;
+      if (found[i] && !heavier(phrase, chain.data(), best[i], bestChain[i].data())) return;
+      best[i] = phrase;
+      bestChain[i] = chain;
+      found[i] = true;
+    });
+    for (uint32_t i = 0; i < count; ++i) {
+      if (!found[i]) continue;
+      best[i].earlier = static_cast<uint32_t>(earlierWeights.size());
+      earlierWeights.insert(earlierWeights.end(), bestChain[i].begin(), bestChain[i].end());
+      heads.push_back(best[i]);
+    }
+    first = last + 1;
+  }
+  return heads;
+}
+
+std::vector<RankedPhrase> PhraseRanking::groupMembers(uint32_t group, const std::vector<PassCounts>& earlierCounts) {
+  std::vector<RankedPhrase> members;
+  forEachPhrase(group, group, earlierCounts, [&](RankedPhrase phrase, const std::vector<double>& chain) {
+    phrase.earlier = static_cast<uint32_t>(earlierWeights.size());
+    earlierWeights.insert(earlierWeights.end(), chain.begin(), chain.end());
+    members.push_back(phrase);
+  });
+  std::sort(members.begin(), members.end(),
+            [&](const RankedPhrase& a, const RankedPhrase& b) { return heavier(a, b); });
+  return members;
 }
 
 }  // namespace iterlex

@@ -1,37 +1,85 @@
-// The phrase store: every distinct phrase once, on the list of its anchor
-// token's type, gathered into the phrase table; and occurrence counting.
+// The phrases of a run as the passes see them: every phrase of every group
+// with its frequency (its occurrences that pass the occurrence test) and its
+// place in the order of a pass.
+//
+// A pass orders all phrases by weight, heaviest first; phrases of equal
+// weight keep the order of the pass before, and in the first pass the order
+// in which they were collected: by the type of their anchor (their rarest
+// word, the leftmost of equals), then in the order of discovery.
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/corpus.h"
 #include "engine/discovery.h"
+#include "engine/weights.h"
 
 namespace iterlex {
 
-// Adds the phrase whose representative occurrence is the length tokens from
-// start, anchored at start[anchor] whose type is anchorType, unless that type's
-// list already holds a phrase with the same anchor, length and word types.
-// Called by discovery, inside collectPhrases. Returns whether it added one.
-bool addPhrase(type* anchorType, token* start, int32_t anchor, int32_t length);
+class RunIndex;
 
-// Discovers the phrases of the corpus and builds a new phrase table (empty
-// when nothing repeats). Returns the number of phrases. scan, when given,
-// replaces the range scan that the fuzzy match level selects.
-uint32_t collectPhrases(RangeScan scan = nullptr);
+// One phrase and where it stands in a pass.
+struct RankedPhrase {
+  double weight = 0.0;      // in the pass being ordered
+  uint32_t earlier = 0;     // where its weights in the earlier passes are kept
+  uint32_t anchorType = 0;  // the type of its anchor
+  uint32_t start = 0;       // its group's start: the token it was first found at
+  uint32_t length = 0;
+  uint32_t group = 0;
+  uint32_t anchor = 0;      // index of the anchor within the phrase
+  uint32_t frequency = 0;
+};
 
-// Sets frequency and count of every phrase to its number of occurrences that
-// pass the occurrence test, overlapping ones included, and records every
-// phrase's matches (see phrase::firstMatch), which the claims need. Returns the total.
-uint64_t countPhrases();
+// The counts each phrase claimed in one pass, by start and length; phrases
+// that claimed nothing are absent.
+using PassCounts = std::unordered_map<uint64_t, uint32_t>;
+inline uint64_t phraseKey(uint32_t start, uint32_t length) { return uint64_t{start} << 32 | length; }
 
-// Appends the matches of p (see phrase::firstMatch) to out, in the order of the
-// anchor type's positions: through the run index while the corpus has one,
-// else by walking the positions.
-void findMatches(const phrase* p, std::vector<uint32_t>& out);
+class PhraseRanking {
+ public:
+  // The phrases of the groups. In the claims over the whole corpus a phrase
+  // can claim text only when at least two of its occurrences pass the
+  // occurrence test and two of its occurrences do not overlap; in the claims
+  // file by file (perFile) only when it occurs at least `required` times.
+  // Other phrases are left out of every order, since they could never claim
+  // anything.
+  PhraseRanking(const Corpus& c, const RunIndex& index, const std::vector<PhraseGroup>& groups,
+                const OccurrenceTest& test, const Sentences& sentences, WeightFunction function, bool perFile,
+                uint32_t required);
 
-// Counts the phrases on one type's list; returns the total of their frequencies.
-uint64_t countOccurrences(type* anchorType);
+  // The heaviest phrase of every group that has one that can claim, for the
+  // pass after the passes whose counts are given (none for the first pass).
+  std::vector<RankedPhrase> groupHeads(const std::vector<PassCounts>& earlierCounts);
+  // All phrases of one group that can claim, heaviest first.
+  std::vector<RankedPhrase> groupMembers(uint32_t group, const std::vector<PassCounts>& earlierCounts);
+  // Whether a goes before b in the order of the pass they were ranked for.
+  bool heavier(const RankedPhrase& a, const RankedPhrase& b) const;
+
+ private:
+  // Calls visit(phrase) for every phrase of the groups first .. last (which
+  // share their start) that can claim, in ascending order of length.
+  template <class Visit>
+  void forEachPhrase(uint32_t first, uint32_t last, const std::vector<PassCounts>& earlierCounts, Visit visit);
+  uint32_t frequencyOf(const PhraseGroup& g, uint32_t length, uint32_t slot);
+  bool heavier(const RankedPhrase& a, const double* chainA, const RankedPhrase& b, const double* chainB) const;
+  void countLargeGroups();
+
+  const Corpus& c;
+  const RunIndex& index;
+  const std::vector<PhraseGroup>& groups;
+  const OccurrenceTest& test;
+  const Sentences& sentences;
+  WeightCalculator weights;
+  const bool perFile;
+  const uint32_t required;
+  // Frequencies of the phrases of large groups, counted all at once when the
+  // occurrence test is not trivial: from largeFirst[group], in length order.
+  std::vector<uint32_t> largeFrequencies;
+  std::unordered_map<uint32_t, uint32_t> largeFirst;
+  std::vector<double> earlierWeights;  // RankedPhrase::earlier points here
+  size_t passesRanked = 0;             // earlier weights per phrase
+};
 
 }  // namespace iterlex

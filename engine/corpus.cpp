@@ -6,8 +6,12 @@ namespace iterlex {
 
 Corpus corpus;
 
-bool isSentenceDelimiter(const token* t) {
-  return charClassOf(static_cast<unsigned char>(typeText(t->wordType)[0])) == SentenceDelimiter;
+const char* typeText(const type& t) {
+  return t.text == type::noText ? "(NULL)" : corpus.typeTexts.data() + t.text;
+}
+
+bool isSentenceDelimiter(const token& t) {
+  return charClassOf(static_cast<unsigned char>(typeText(t)[0])) == SentenceDelimiter;
 }
 
 }  // namespace iterlex

@@ -1,23 +1,17 @@
 // The corpus of the latest run: the records that every stage of the analysis
 // shares and the one global instance that holds them.
 //
-// A run replaces the whole corpus; what it leaves (tokens, types, phrases,
-// claims) stays valid until the next run begins to read, because the views and
-// reports are produced from it afterwards. Only the thread that runs the
-// analysis touches it.
+// A run replaces the whole corpus; what it leaves (tokens, types, the phrases
+// that claimed text, claims) stays valid until the next run begins to read,
+// because the views and reports are produced from it afterwards. Only the
+// thread that runs the analysis touches it.
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace iterlex {
-
-struct type;
-struct phrase;
-class RunIndex;
 
 // Values of token::claim.
 enum ClaimState : uint8_t {
@@ -30,9 +24,9 @@ enum ClaimState : uint8_t {
 
 // One token position of the corpus.
 struct token {
-  type* wordType = nullptr;  // set for every real token once the types are built
-  int32_t start = 0;         // byte offset in its file of the token's first stored byte
-  int32_t end = 0;           // byte offset in its file just past the token's text
+  uint32_t wordType = 0;  // index of the token's type in Corpus::types, once the types are built
+  int32_t start = 0;      // byte offset in its file of the token's first stored byte
+  int32_t end = 0;        // byte offset in its file just past the token's text
   uint8_t claim = ClaimFree;
 };
 
@@ -48,33 +42,27 @@ struct filedata {
 // One distinct word form under full case folding (or under byte equality when
 // the analysis is case sensitive).
 struct type {
-  std::unique_ptr<char[]> text;  // the written form of the group's last token in sorted order
-  uint8_t allLetters = 1;        // every character of text is a letter
-  token** positions = nullptr;   // the first of this type's frequency entries in corpus.positions
-  uint32_t frequency = 0;        // tokens of this type in the corpus
-  phrase* phraseList = nullptr;  // phrases anchored at this type, in order of discovery
-  phrase* phraseListTail = nullptr;  // the last of them, where the next one is appended
+  static constexpr uint32_t noText = 0xFFFFFFFF;
+  uint32_t text = noText;    // offset of the NUL-terminated text in Corpus::typeTexts
+  uint8_t allLetters = 1;    // every character of text is a letter
+  uint32_t positions = 0;    // the first of this type's frequency entries in Corpus::positions
+  uint32_t frequency = 0;    // tokens of this type in the corpus
+  // Its entries in Corpus::positions are those of the tokens that begin with
+  // a capital, in corpus order, then the others, in corpus order; this many
+  // are of the first kind.
+  uint32_t capitalized = 0;
 };
 
-// One distinct repeated phrase.
+// A repeated phrase that claimed text in the last pass.
 struct phrase {
-  token* tokens = nullptr;   // first token of the representative occurrence
-  phrase* next = nullptr;    // next phrase of the same anchor type
-  int32_t anchor = 0;        // index within the phrase of its rarest token
-  int32_t length = 0;        // number of tokens
-  uint32_t frequency = 0;    // occurrences that pass the occurrence test, overlapping ones included
-  uint32_t count = 0;        // occurrences claimed in the latest pass
-  double weight = 1.0;
+  const token* tokens = nullptr;  // first token of an occurrence; the phrase's words are its types
+  int32_t anchor = 0;             // index within the phrase of its rarest token (the leftmost of them)
+  int32_t length = 0;             // number of tokens
+  uint32_t frequency = 0;         // occurrences that pass the occurrence test, overlapping ones included
+  uint32_t count = 0;             // occurrences claimed in the last pass
+  double weight = 1.0;            // weight in the last pass
   int32_t textAfter = 0;               // set for listed phrases after the last pass
   double repetitivenessSoFar = 0.0;    // set for listed phrases after the last pass
-  // The matches of the phrase: the runs of the corpus with its word types,
-  // each inside one file, in the order of the anchor type's positions. Counting
-  // keeps them as the slice firstMatch .. firstMatch + matchCount of
-  // Corpus::phraseMatches (token indices), or sets firstMatch to
-  // matchesNotKept; the claims walk only the matches.
-  static constexpr uint32_t matchesNotKept = 0xFFFFFFFF;
-  uint32_t firstMatch = matchesNotKept;
-  uint32_t matchCount = 0;
 };
 
 // Everything a run reads and builds. Arrays are allocated once at their exact size.
@@ -83,19 +71,20 @@ struct Corpus {
   std::vector<token> tokens;      // tokenCount + 1 records; the last is a bound, not a token
   token* tokensEnd = nullptr;     // the closing record
   token* lastToken = nullptr;     // the last real token; null without tokens
-  std::vector<char> textBuffer;   // every token's text followed by a NUL, in token order
+  // Every token's text followed by a NUL, in token order. Kept by the reader;
+  // a run drops it once the types are built, since nothing after reads it.
+  std::vector<char> textBuffer;
+  std::vector<char> typeTexts;    // the texts of the types, each followed by a NUL
   std::vector<type> types;        // typeCount records, in sorted order of their texts
-  std::vector<token*> positions;  // the tokens grouped by type, groups in type order
+  std::vector<uint32_t> positions;  // token indices grouped by type, groups in type order
 
-  // Phrases live here; the types' lists and the phrase table only point into it.
-  std::deque<phrase> phraseStore;
-  // The phrases of the run, sorted by weight at every pass. hasPhraseTable is
-  // false only before the first run has collected phrases.
-  std::vector<phrase*> PhraseTable;
+  // The phrases that claimed text in the last pass, in the order of that pass
+  // (heaviest first). The other phrases of the run claimed nothing and are
+  // only counted. hasPhraseTable is false only before the first run has
+  // collected phrases.
+  std::vector<phrase> phrases;
+  uint64_t phraseCount = 0;       // every distinct repeated phrase the run found
   bool hasPhraseTable = false;
-  std::vector<uint32_t> phraseMatches;  // see phrase::firstMatch
-  // Built when phrases are collected; dropped when the run ends.
-  std::shared_ptr<const RunIndex> runIndex;
 
   uint32_t tokenCount = 0;
   uint32_t typeCount = 0;
@@ -105,29 +94,25 @@ struct Corpus {
   uint32_t sentenceCount = 0;     // sentence-delimiter tokens of the corpus
   uint32_t unmatchedTokens = 0;   // free word tokens after a claim sweep
 
-  uint32_t phraseCount() const { return static_cast<uint32_t>(PhraseTable.size()); }
   // Index of t within tokens.
   uint32_t indexOf(const token* t) const { return static_cast<uint32_t>(t - tokens.data()); }
+  const type& typeOf(const token& t) const { return types[t.wordType]; }
+  // The tokens of a type, in the order of its positions.
+  const uint32_t* positionsOf(const type& t) const { return positions.data() + t.positions; }
 };
 
 extern Corpus corpus;
 
-// The text that stands for a type without one.
-inline const char* typeText(const type* t) { return t && t->text ? t->text.get() : "(NULL)"; }
+// The text of a type; "(NULL)" stands for a type without one.
+const char* typeText(const type& t);
+inline const char* typeText(const token& t) { return typeText(corpus.typeOf(t)); }
 
 // A phrase is listed when it claimed at least two occurrences in the last pass:
 // only listed phrases enter the figures, the fit and the phrase list page.
 inline bool isListed(const phrase& p) { return p.count >= 2; }
 
-// Whether the n tokens from a have the word types of the n tokens from b.
-inline bool sameTypes(const token* a, const token* b, int32_t n) {
-  for (int32_t i = 0; i < n; ++i)
-    if (a[i].wordType != b[i].wordType) return false;
-  return true;
-}
-
 // Whether the first byte of the token's type text has the class SentenceDelimiter
 // in the input filter table.
-bool isSentenceDelimiter(const token* t);
+bool isSentenceDelimiter(const token& t);
 
 }  // namespace iterlex

@@ -2,16 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
-#include <vector>
+#include <unordered_set>
 
-#include "engine/collection.h"
-#include "engine/settings.h"
+#include "engine/internal/monitor.h"
 #include "engine/internal/runindex.h"
+#include "engine/settings.h"
 
 namespace iterlex {
-
-RangeScan rangeScanFor(int32_t level) { return level == 100 ? findSentenceRepeats : findRepeats; }
 
 OccurrenceTest::OccurrenceTest(int32_t level) {
   if (level == 100) {
@@ -22,204 +19,109 @@ OccurrenceTest::OccurrenceTest(int32_t level) {
   }
 }
 
-bool withinOneFile(const token* first, int32_t length) {
-  if (corpus.fileCount <= 1) return true;
-  // The first file that begins after `first`: its start ends the file holding `first`.
-  const auto next = std::upper_bound(corpus.files.begin(), corpus.files.end(), first,
-                                     [](const token* t, const filedata& f) { return t < f.firstToken; });
-  return next == corpus.files.end() || first + length <= next->firstToken;
-}
-
-namespace {
-
-// The first token of p .. q (inclusive) whose type is rarest; the leftmost among equals.
-token* anchorOf(token* p, token* q) {
-  token* anchor = p;
-  for (token* t = p + 1; t <= q; ++t)
-    if (t->wordType->frequency < anchor->wordType->frequency) anchor = t;
-  return anchor;
-}
-
-// Looks for another occurrence of the n tokens from p through the positions of
-// the anchor's type; the first full match becomes the representative of the
-// phrase. With testOccurrence set, every candidate must also pass occurrenceTest.
-void findOtherOccurrence(token* p, token* anchor, int32_t n, bool testOccurrence) {
-  const int32_t k = static_cast<int32_t>(anchor - p);
-  type* anchorType = anchor->wordType;
-  token* const firstToken = corpus.tokens.data();
-  const OccurrenceTest occurrenceTest(settings.fuzzyLevel);
-  for (uint32_t i = 0; i < anchorType->frequency; ++i) {
-    token* entry = anchorType->positions[i];
-    if (entry == anchor) continue;
-    if (entry - firstToken < k) continue;
-    token* c = entry - k;
-    if (c + n > corpus.tokensEnd) continue;
-    if (testOccurrence && !occurrenceTest(c, n, firstToken, corpus.tokensEnd)) continue;
-    if (!sameTypes(c, p, n) || !withinOneFile(c, n)) continue;
-    addPhrase(anchorType, c, k, n);
-    return;
-  }
-}
-
-}  // namespace
-
-token* searchRepeat(token* p, token* q) {
-  token* anchor = anchorOf(p, q);
-  if (anchor->wordType->frequency == 1) return anchor;
-  findOtherOccurrence(p, anchor, static_cast<int32_t>(q - p + 1), false);
-  return nullptr;
-}
-
-namespace {
-
-// Makes sure the corpus has its run index for the lifetime of the scope,
-// building one for it when no outer scope has.
-class RunIndexScope {
- public:
-  RunIndexScope() : owner(!corpus.runIndex) {
-    if (owner) corpus.runIndex = std::make_shared<RunIndex>(corpus);
-  }
-  ~RunIndexScope() {
-    if (owner) corpus.runIndex.reset();
-  }
-  RunIndexScope(const RunIndexScope&) = delete;
-  RunIndexScope& operator=(const RunIndexScope&) = delete;
-
- private:
-  bool owner;
-};
-
-struct Range {
-  int64_t first, last;  // token indices, inclusive
-  bool openStart, openEnd;
-  bool mayBegin(int64_t p) const { return (p == first && openStart) || corpus.tokens[p].wordType->allLetters; }
-  bool mayEnd(int64_t q) const { return (q == last && openEnd) || corpus.tokens[q].wordType->allLetters; }
-};
-
-// The runs from p that searchRepeat would record, given that none of p .. q1
-// occurs only once: every allowed end up to q1 whose run occurs again, longest
-// first. Once a run is already stored, so are all shorter runs from p that
-// may end a phrase: they were stored with it, from the start it was found at.
-void recordRepeatsFrom(const Range& r, int64_t p, int64_t q1, int32_t minWords) {
-  const int64_t top = std::min<int64_t>(q1, p + int64_t{corpus.runIndex->longestRepeat(static_cast<uint32_t>(p))} - 1);
-  if (top - p < minWords - 1) return;
-  static thread_local std::vector<int64_t> anchors;  // anchor of p .. q, by q - p
-  anchors.resize(static_cast<size_t>(top - p + 1));
-  int64_t anchor = p;
-  for (int64_t q = p; q <= top; ++q) {
-    if (corpus.tokens[q].wordType->frequency < corpus.tokens[anchor].wordType->frequency) anchor = q;
-    anchors[q - p] = anchor;
-  }
-  for (int64_t q = top; q - p >= minWords - 1; --q) {
-    if (!r.mayEnd(q)) continue;
-    const int64_t a = anchors[q - p];
-    if (!addPhrase(corpus.tokens[a].wordType, &corpus.tokens[p], static_cast<int32_t>(a - p),
-                   static_cast<int32_t>(q - p + 1)))
-      return;
-  }
-}
-
-// One sweep over the starts of the range; returns the split point, or -1.
-int64_t sweepStarts(const Range& r, int32_t minWords, int32_t maxWords) {
-  for (int64_t p = r.first; r.last - p >= minWords - 1; ++p) {
-    if (!r.mayBegin(p)) continue;
-    const int64_t qmax = (maxWords > 0 && r.last - p > maxWords - 1) ? p + (maxWords - 1) : r.last;
-    int64_t q1 = qmax;
-    while (q1 - p >= minWords - 1 && !r.mayEnd(q1)) --q1;
-    if (q1 - p < minWords - 1) continue;
-    // searchRepeat(p, q1) splits exactly when the run holds a type that occurs once.
-    const int64_t once = corpus.runIndex->nextOnce(static_cast<uint32_t>(p));
-    if (once <= q1) return once;
-    recordRepeatsFrom(r, p, q1, minWords);
-  }
-  return -1;
-}
-
-}  // namespace
-
-// Tries every run of the range that may be a phrase, as calling searchRepeat
-// for every allowed start and, from each, every allowed end from the longest
-// down would; the index spares the walks for runs that cannot repeat.
-//
-// A type that occurs once splits the range: the part before it is searched
-// again (it holds no such type, so it never splits), and the search goes on
-// after it, in a loop, so that no input can make the nesting deep.
-void findRepeats(token* first, token* last, bool openStart, bool openEnd) {
-  RunIndexScope scope;
-  const int32_t minWords = std::max(settings.minWords, 1);
-  const int32_t maxWords = settings.maxWords;
-  Range r{corpus.indexOf(first), corpus.indexOf(last), openStart, openEnd};
-  for (;;) {
-    const int64_t split = sweepStarts(r, minWords, maxWords);
-    if (split < 0) return;
-    if (split > r.first) sweepStarts(Range{r.first, split - 1, r.openStart, false}, minWords, maxWords);
-    if (split >= r.last) return;
-    r.first = split + 1;
-    r.openStart = false;
-  }
-}
-
-void findSentenceRepeats(token* first, token* last, bool, bool) {
-  if (last - first < 1) return;
-  token* anchor = anchorOf(first, last);
-  if (anchor->wordType->frequency == 1) return;
-  findOtherOccurrence(first, anchor, static_cast<int32_t>(last - first + 1), true);
-}
-
-namespace {
-
-bool acceptWholeSentence(const token* s, int32_t n, const token* from, const token* to) {
-  const bool begins = s == from || isSentenceDelimiter(s - 1);
-  const bool ends = s + n == to || isSentenceDelimiter(s + n);
-  return begins && ends;
-}
-
-}  // namespace
-
-int64_t OccurrenceTest::allowance(int32_t length) const {
+uint64_t OccurrenceTest::tolerance(uint32_t length) const {
+  if (kind == Any) return UINT64_MAX;
+  if (kind == WholeSentence) return 0;
   // The exact product x * f is p + err; truncating it differs from truncating
   // p only where p is a whole number and err points back toward zero.
   const double x = length + 0.5;
   const double p = x * fuzzyFactor;
   const double err = std::fma(x, fuzzyFactor, -p);
   double whole = std::trunc(p);
-  if (whole == p) {
-    if (p > 0 && err < 0) whole -= 1;
-    if (p < 0 && err > 0) whole += 1;
-  }
-  return static_cast<int64_t>(whole);
+  if (whole == p && p > 0 && err < 0) whole -= 1;
+  return whole > 0 ? static_cast<uint64_t>(whole) : 0;
 }
 
-bool OccurrenceTest::operator()(const token* s, int32_t n, const token* from, const token* to) const {
-  if (kind == Any) return true;
-  if (kind == WholeSentence) return acceptWholeSentence(s, n, from, to);
-  const int64_t allowance = this->allowance(n);
-  int64_t before = 0;
-  for (const token* t = s; t > from && before <= allowance;) {
-    --t;
-    if (isSentenceDelimiter(t)) break;
-    ++before;
-  }
-  if (before > allowance) return false;
-  int64_t after = 0;
-  for (const token* t = s + n; t < to && before + after <= allowance; ++t) {
-    if (isSentenceDelimiter(t)) break;
-    ++after;
-  }
-  return before + after <= allowance;
+Sentences::Sentences(const Corpus& c) : tokenCount(c.tokenCount) {
+  for (uint32_t i = 0; i < c.tokenCount; ++i)
+    if (isSentenceDelimiter(c.tokens[i])) delimiters.push_back(i);
 }
 
-void scanRanges(RangeScan scan) {
-  auto scanRange = [scan](token* first, token* last) { scan(first, last, true, true); };
+uint32_t Sentences::lengthAround(uint32_t i, uint32_t from, uint32_t to) const {
+  const auto next = std::upper_bound(delimiters.begin(), delimiters.end(), i);
+  const uint32_t end = std::min(next == delimiters.end() ? tokenCount : *next, to);
+  const uint32_t begin = std::max(next == delimiters.begin() ? 0 : *(next - 1) + 1, from);
+  return end - begin;
+}
+
+namespace {
+
+// A range of tokens searched for phrases, first .. last inclusive; an open
+// start (end) lets a phrase begin (end) at the range's bound whatever its type.
+struct Range {
+  uint32_t first, last;
+  bool openStart, openEnd;
+};
+
+class Discovery {
+ public:
+  explicit Discovery(const RunIndex& index)
+      : index(index),
+        c(corpus),
+        minWords(static_cast<uint32_t>(std::max(settings.minWords, 1))),
+        maxWords(settings.maxWords > 0 ? static_cast<uint32_t>(settings.maxWords) : 0),
+        sentenceLevel(settings.fuzzyLevel == 100) {}
+
+  FoundPhrases run();
+
+ private:
+  void scanRange(uint32_t first, uint32_t last);
+  void findRepeats(Range r);
+  // How far the ends of a range have been looked at: the farthest end allowed
+  // from a start never moves back as the start moves on, so the last allowed
+  // end seen holds for every later start of the range and of what follows a
+  // split in it (the same last token).
+  struct EndScan {
+    uint32_t scanned;
+    uint32_t lastAllowed = UINT32_MAX;
+  };
+  // Tries the starts from `from` on; returns the type that occurs once and
+  // splits the range, with the start it was met from, or nothing.
+  bool sweepStarts(const Range& r, uint32_t from, EndScan& ends, uint32_t* split, uint32_t* splitStart);
+  void recordPhrasesFrom(const Range& r, uint32_t p, uint32_t q1);
+  void findSentenceRepeat(uint32_t first, uint32_t last);
+
+  bool allLetters(uint32_t i) const { return c.typeOf(c.tokens[i]).allLetters; }
+  bool occursOnce(uint32_t i) const { return c.typeOf(c.tokens[i]).frequency == 1; }
+  bool mayBegin(const Range& r, uint32_t p) const { return (p == r.first && r.openStart) || allLetters(p); }
+  bool mayEnd(const Range& r, uint32_t q) const { return (q == r.last && r.openEnd) || allLetters(q); }
+  // The first token at or after i whose type occurs once; tokenCount if none.
+  uint32_t nextOnce(uint32_t i);
+  // Whether the phrase of the interval at this length was found before; records it.
+  bool seenBefore(const RunInterval& interval, uint32_t length);
+
+  const RunIndex& index;
+  const Corpus& c;
+  const uint32_t minWords, maxWords;
+  const bool sentenceLevel;
+  FoundPhrases found;
+  uint32_t onceAt = 0;  // the answer of the last nextOnce call, never decreasing
+  // Phrases that may begin or end with a token that is not a word of letters,
+  // by first rank and length: only they can occur before their first start.
+  std::unordered_set<uint64_t> boundPhrases;
+};
+
+uint32_t Discovery::nextOnce(uint32_t i) {
+  if (onceAt < i) onceAt = i;
+  while (onceAt < c.tokenCount && !occursOnce(onceAt)) ++onceAt;
+  return onceAt;
+}
+
+bool Discovery::seenBefore(const RunInterval& interval, uint32_t length) {
+  return !boundPhrases.insert(uint64_t{interval.first()} << 32 | length).second;
+}
+
+FoundPhrases Discovery::run() {
   corpus.sentenceCount = 0;
   for (filedata& f : corpus.files) f.sentences = 0;
-  if (corpus.tokenCount == 0) return;
-  token* rangeStart = corpus.tokens.data();
+  if (c.tokenCount == 0) return found;
+  uint32_t rangeStart = 0;
   uint32_t file = 0;
-  for (token* t = corpus.tokens.data(); t < corpus.tokensEnd; ++t) {
-    const bool delimiter = isSentenceDelimiter(t);
+  for (uint32_t t = 0; t < c.tokenCount; ++t) {
+    if ((t & 0xFFFF) == 0) checkpoint(static_cast<double>(t) / c.tokenCount);
+    const bool delimiter = isSentenceDelimiter(c.tokens[t]);
     bool enteredFile = false;
-    while (t >= corpus.files[file + 1].firstToken) {
+    while (&c.tokens[t] >= c.files[file + 1].firstToken) {
       ++file;
       enteredFile = true;
     }
@@ -234,7 +136,136 @@ void scanRanges(RangeScan scan) {
       ++corpus.files[file].sentences;
     }
   }
-  if (corpus.tokensEnd - rangeStart >= 2) scanRange(rangeStart, corpus.lastToken);
+  if (c.tokenCount - rangeStart >= 2) scanRange(rangeStart, c.tokenCount - 1);
+  return std::move(found);
+}
+
+void Discovery::scanRange(uint32_t first, uint32_t last) {
+  if (sentenceLevel)
+    findSentenceRepeat(first, last);
+  else
+    findRepeats(Range{first, last, true, true});
+}
+
+// A type that occurs once splits the range: the part before it is searched
+// again with the split as its closed end, from the start the split was met
+// at (the starts before it gave all they can), and the search goes on after
+// it in a loop, so that no input can make the nesting deep.
+void Discovery::findRepeats(Range r) {
+  uint32_t from = r.first;
+  EndScan ends{r.first};
+  for (;;) {
+    uint32_t split = 0, splitStart = 0;
+    if (!sweepStarts(r, from, ends, &split, &splitStart)) return;
+    if (split > r.first) {
+      EndScan leftEnds{splitStart};
+      sweepStarts(Range{r.first, split - 1, r.openStart, false}, splitStart, leftEnds, &split, &splitStart);
+    }
+    if (split >= r.last) return;
+    r = Range{split + 1, r.last, false, r.openEnd};
+    from = r.first;
+  }
+}
+
+bool Discovery::sweepStarts(const Range& r, uint32_t from, EndScan& ends, uint32_t* split, uint32_t* splitStart) {
+  for (uint32_t p = from; p + minWords - 1 <= r.last; ++p) {
+    if (!mayBegin(r, p)) continue;
+    const uint32_t qmax = (maxWords > 0 && r.last - p > maxWords - 1) ? p + (maxWords - 1) : r.last;
+    for (; ends.scanned <= qmax; ++ends.scanned)
+      if (mayEnd(r, ends.scanned)) ends.lastAllowed = ends.scanned;
+    if (ends.lastAllowed == UINT32_MAX || ends.lastAllowed < p + minWords - 1) continue;
+    const uint32_t q1 = ends.lastAllowed;
+    // A run from p up to q1 that holds a type occurring once splits the range there.
+    const uint32_t once = nextOnce(p);
+    if (once <= q1) {
+      *split = once;
+      *splitStart = p;
+      return true;
+    }
+    recordPhrasesFrom(r, p, q1);
+  }
+  return false;
+}
+
+// Records the runs from p that are found first here: the allowed ends from
+// the longest repeating one down, until one that was found before (every
+// shorter allowed run was found with it). A run of words of letters only was
+// found before exactly when its types occur at an earlier start; a run that
+// begins or ends at a range bound with another token may have occurred
+// earlier where it was not allowed, so those are looked up.
+void Discovery::recordPhrasesFrom(const Range& r, uint32_t p, uint32_t q1) {
+  const uint32_t repeat = index.longestRepeat(p);
+  if (repeat < minWords) return;
+  const uint32_t top = std::min(q1, p + repeat - 1);
+  const uint32_t earlier = index.longestEarlier(p);
+  RunInterval interval(index, index.rankOf(p));
+  PhraseGroup* group = nullptr;
+  const uint32_t openEnd = r.openEnd ? r.last : UINT32_MAX;
+  for (uint32_t q = top; q + 1 >= p + minWords && q >= p; --q) {
+    if (mayEnd(r, q)) {
+      const uint32_t length = q - p + 1;
+      const bool plain = length >= 2 && allLetters(p) && allLetters(q);
+      if (plain && length <= earlier) return;
+      interval.shrinkTo(length);
+      if (!plain && seenBefore(interval, length)) return;
+      ++found.count;
+      if (group && group->firstRank == interval.first() && group->lastRank == interval.last()) {
+        group->shortest = length;
+      } else {
+        group = &found.groups.emplace_back();
+        group->start = p;
+        group->shortest = group->longest = length;
+        group->firstRank = interval.first();
+        group->lastRank = interval.last();
+        group->earliestStart = interval.earliestStart();
+        group->latestStart = interval.latestStart();
+        group->openEnd = openEnd;
+      }
+    }
+    if (q == 0) break;
+  }
+}
+
+// At level 100 a phrase is a whole range of two or more tokens whose types
+// occur again as a whole sentence inside one file.
+void Discovery::findSentenceRepeat(uint32_t first, uint32_t last) {
+  if (last - first < 1) return;
+  for (uint32_t t = first; t <= last; ++t)
+    if (occursOnce(t)) return;
+  const uint32_t length = last - first + 1;
+  RunInterval interval(index, index.rankOf(first));
+  interval.shrinkTo(length);
+  bool again = false;
+  for (uint32_t r = interval.first(); r <= interval.last() && !again; ++r) {
+    const uint32_t s = index.tokenAt(r);
+    const bool begins = s == 0 || isSentenceDelimiter(c.tokens[s - 1]);
+    const bool ends = s + length == c.tokenCount || isSentenceDelimiter(c.tokens[s + length]);
+    again = s != first && begins && ends;
+  }
+  if (!again || seenBefore(interval, length)) return;
+  ++found.count;
+  PhraseGroup& group = found.groups.emplace_back();
+  group.start = first;
+  group.shortest = group.longest = length;
+  group.firstRank = interval.first();
+  group.lastRank = interval.last();
+  group.earliestStart = interval.earliestStart();
+  group.latestStart = interval.latestStart();
+  group.openEnd = last;
+}
+
+}  // namespace
+
+FoundPhrases findPhrases(const RunIndex& index) { return Discovery(index).run(); }
+
+std::vector<std::pair<uint32_t, uint32_t>> listPhrases() {
+  std::vector<std::pair<uint32_t, uint32_t>> out;
+  if (corpus.tokenCount == 0) return out;
+  const RunIndex index(corpus, settings.maxWords > 0 ? static_cast<uint32_t>(settings.maxWords) : 0);
+  for (const PhraseGroup& g : findPhrases(index).groups)
+    for (uint32_t length = g.longest; length >= g.shortest; --length)
+      if (g.mayEndAt(corpus, g.start + length - 1)) out.push_back({g.start, length});
+  return out;
 }
 
 }  // namespace iterlex

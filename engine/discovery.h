@@ -1,36 +1,39 @@
-// Phrase discovery: finding the repeated runs of tokens inside the sentence
-// ranges, and the occurrence test that the fuzzy match level selects.
+// Phrase discovery: cutting the corpus into sentence ranges and finding the
+// repeated runs of tokens inside them; and the occurrence test that the fuzzy
+// match level selects.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/corpus.h"
 
 namespace iterlex {
 
-// Searches one range, first .. last inclusive, and hands every phrase found to addPhrase.
-using RangeScan = void (*)(token* first, token* last, bool openStart, bool openEnd);
+class RunIndex;
 
-// The range scan of a fuzzy match level: findSentenceRepeats at 100, else findRepeats.
-RangeScan rangeScanFor(int32_t level);
-
-// Which occurrences of a phrase count at a fuzzy match level: every one at 0
-// (acceptAny), whole sentences at 100 (acceptWholeSentence), and at a level in
-// between those that leave at most allowance(length) other tokens in their
-// sentence (acceptFuzzy).
+// Which occurrences of a phrase count at a fuzzy match level: every one at 0,
+// whole sentences at 100, and at a level in between those that leave at most
+// allowance(length) other tokens in their sentence.
+//
+// An occurrence's sentence is the run of tokens without a sentence delimiter
+// around it, cut off at the bounds of the stretch the caller works in (the
+// whole corpus, or one file in the version comparison claims).
 class OccurrenceTest {
  public:
   explicit OccurrenceTest(int32_t level);
 
-  // Whether the occurrence of length tokens at start is acceptable within the
-  // stretch from .. to (to is one past the stretch's last token). The caller
-  // guarantees that the occurrence lies within the stretch.
-  bool operator()(const token* start, int32_t length, const token* from, const token* to) const;
-
-  // The largest number of other tokens that an occurrence of length tokens may
-  // have in its sentence: (length + 0.5) * (100 - level) / level, truncated
-  // toward zero, computed exactly. Only for a level strictly between 0 and 100.
-  int64_t allowance(int32_t length) const;
+  // Whether an occurrence of length tokens whose sentence holds sentenceLength
+  // tokens is acceptable.
+  bool accepts(uint32_t sentenceLength, uint32_t length) const {
+    return sentenceLength <= length || sentenceLength - length <= tolerance(length);
+  }
+  // The largest number of other tokens an occurrence of length tokens may
+  // have in its sentence: 0 at level 100, (length + 0.5) * (100 - level) /
+  // level truncated toward zero (computed exactly) at a level in between, no
+  // limit at level 0.
+  uint64_t tolerance(uint32_t length) const;
+  bool acceptsEverything() const { return kind == Any; }
 
  private:
   enum Kind : uint8_t { Any, WholeSentence, Fuzzy };
@@ -38,21 +41,57 @@ class OccurrenceTest {
   double fuzzyFactor = 0.0;  // (100 - level) / level, rounded once
 };
 
-// Cuts the corpus into ranges at sentence delimiters and file starts, counts the
-// sentence delimiters (corpus.sentenceCount and every file's sentences) and
-// scans every range with scan.
-void scanRanges(RangeScan scan);
+// The tokens of the sentence around token i: the run without a sentence
+// delimiter that holds it, cut off at from and to (token indices, to one past
+// the end). i must not be a sentence delimiter.
+class Sentences {
+ public:
+  explicit Sentences(const Corpus& c);
+  uint32_t lengthAround(uint32_t i, uint32_t from, uint32_t to) const;
+  uint32_t lengthAround(uint32_t i) const { return lengthAround(i, 0, tokenCount); }
 
-void findRepeats(token* first, token* last, bool openStart, bool openEnd);
-void findSentenceRepeats(token* first, token* last, bool openStart, bool openEnd);
+ private:
+  std::vector<uint32_t> delimiters;  // token indices, ascending
+  uint32_t tokenCount;
+};
 
-// Looks for a second occurrence of the run p .. q (inclusive) through the
-// positions of its rarest type, and adds the run as a phrase when one exists.
-// Returns the anchor token as a split point when it occurs only once in the
-// corpus, else null.
-token* searchRepeat(token* p, token* q);
+// The phrases found at one start that occur at the same starts: the runs of
+// `shortest` to `longest` tokens from token `start` that may end a phrase,
+// all of which begin at exactly the tokens of one interval of the run index.
+// Every phrase of a run is in exactly one group; a phrase is found first at
+// its group's start.
+struct PhraseGroup {
+  uint32_t start = 0;
+  uint32_t shortest = 0, longest = 0;
+  uint32_t firstRank = 0, lastRank = 0;          // the interval: every occurrence's rank
+  uint32_t earliestStart = 0, latestStart = 0;   // the first and last token an occurrence begins at
+  // A token that may end a phrase whatever its type (the open end of the
+  // range), or UINT32_MAX. Other ends must be words of letters only.
+  uint32_t openEnd = UINT32_MAX;
 
-// Whether the tokens first .. first + length - 1 all lie in one input file.
-bool withinOneFile(const token* first, int32_t length);
+  uint32_t occurrences() const { return lastRank - firstRank + 1; }
+  bool mayEndAt(const Corpus& c, uint32_t q) const { return q == openEnd || c.typeOf(c.tokens[q]).allLetters; }
+};
+
+// Cuts the corpus into ranges at sentence delimiters and file starts, counts
+// the sentence delimiters (corpus.sentenceCount and every file's sentences)
+// and finds the repeated phrases of every range with the settings in force:
+// a run of minWords to maxWords tokens inside a range, starting and ending
+// with words of letters only (or at the range's bounds), without a word that
+// occurs once, whose types occur again elsewhere in one file; at fuzzy level
+// 100 instead every range of two tokens or more that occurs again as a whole
+// sentence.
+//
+// Returns the groups of all phrases in the order in which they are first
+// found: by start, and at each start from the longest run down.
+struct FoundPhrases {
+  std::vector<PhraseGroup> groups;
+  uint64_t count = 0;  // phrases in all groups
+};
+FoundPhrases findPhrases(const RunIndex& index);
+
+// The phrases of the corpus, as (first token, length) pairs in the order in
+// which they are first found. Builds its own run index.
+std::vector<std::pair<uint32_t, uint32_t>> listPhrases();
 
 }  // namespace iterlex

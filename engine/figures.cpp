@@ -24,14 +24,14 @@ void fitPhraseLengths() {
   clearChart();
   leastSquareFitter fitter;
   uint32_t number = 1;
-  for (const phrase* p : corpus.PhraseTable) {
-    if (!isListed(*p) || p->length < 3) continue;
-    const double x = std::log(static_cast<double>(number)), y = p->length;
+  for (const phrase& p : corpus.phrases) {
+    if (!isListed(p) || p.length < 3) continue;
+    const double x = std::log(static_cast<double>(number)), y = p.length;
     fitter.addPoint(x, y);
     addChartPoint(x, y, 0);
     ++number;
   }
-  if (corpus.phraseCount() > 1) {
+  if (corpus.phraseCount > 1) {
     results.fitIntercept = fitter.intercept();
     addChartPoint(0, results.fitIntercept, 1);
     results.fitSlope = fitter.slope();
@@ -46,19 +46,19 @@ void fitPhraseLengths() {
 // text length from the final claims.
 void accumulate() {
   uint32_t after = 0;
-  for (auto it = corpus.PhraseTable.rbegin(); it != corpus.PhraseTable.rend(); ++it) {
-    phrase* p = *it;
-    if (!isListed(*p)) continue;
-    p->textAfter = static_cast<int32_t>(after);
-    after += p->count * static_cast<uint32_t>(p->length);
+  for (auto it = corpus.phrases.rbegin(); it != corpus.phrases.rend(); ++it) {
+    phrase& p = *it;
+    if (!isListed(p)) continue;
+    p.textAfter = static_cast<int32_t>(after);
+    after += p.count * static_cast<uint32_t>(p.length);
   }
   results.fiducialTextLength = after + corpus.unmatchedTokens;
   const double words = static_cast<uint32_t>(getWordTokenCount());
   uint32_t reduced = corpus.unmatchedTokens;
-  for (phrase* p : corpus.PhraseTable) {
-    if (!isListed(*p)) continue;
-    reduced += static_cast<uint32_t>(p->length);
-    p->repetitivenessSoFar = words / static_cast<uint32_t>(reduced + static_cast<uint32_t>(p->textAfter));
+  for (phrase& p : corpus.phrases) {
+    if (!isListed(p)) continue;
+    reduced += static_cast<uint32_t>(p.length);
+    p.repetitivenessSoFar = words / static_cast<uint32_t>(reduced + static_cast<uint32_t>(p.textAfter));
   }
 }
 
@@ -88,10 +88,10 @@ double leastSquareFitter::intercept() const {
 double computeRepetitiveness() {
   if (corpus.hasPhraseTable) {
     results.fiducialTextLength = results.reducedTextLength = corpus.unmatchedTokens;
-    for (const phrase* p : corpus.PhraseTable) {
-      if (p->count == 0) continue;
-      results.fiducialTextLength += p->count * static_cast<uint32_t>(p->length);
-      results.reducedTextLength += static_cast<uint32_t>(p->length);
+    for (const phrase& p : corpus.phrases) {
+      if (p.count == 0) continue;
+      results.fiducialTextLength += p.count * static_cast<uint32_t>(p.length);
+      results.reducedTextLength += static_cast<uint32_t>(p.length);
     }
   }
   results.repetitiveness = results.reducedTextLength > 0
@@ -121,7 +121,7 @@ int32_t getWordTokenCount() { return static_cast<int32_t>(corpus.tokenCount - co
 
 uint32_t listedPhraseCount() {
   uint32_t listed = 0;
-  for (const phrase* p : corpus.PhraseTable) listed += isListed(*p);
+  for (const phrase& p : corpus.phrases) listed += isListed(p);
   return listed;
 }
 

@@ -30,7 +30,7 @@ Status writeMorphsFile(const std::string& path) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (!out) return Status::cannotWrite(path, errno);
   for (const type& t : corpus.types) {
-    if (!writeWord(out, typeText(&t))) break;
+    if (!writeWord(out, typeText(t))) break;
   }
   const int error = closeOutput(out);
   return error == 0 ? Status{} : Status::cannotWrite(path, error);

@@ -89,7 +89,7 @@ bool writePhraseRow(const phrase& p, bool morphs, std::FILE* out, long number, P
   std::fputs("<td>", out);
   for (int32_t i = 0; i < p.length; ++i) {
     if (i > 0 && !morphs) std::putc(' ', out);
-    writeText(out, typeText(p.tokens[i].wordType));
+    writeText(out, typeText(p.tokens[i]));
   }
   std::fputs("</td>", out);
   std::fputs(rowEnd ? rowEnd : "\n", out);
@@ -103,8 +103,8 @@ void writePhraseList(const std::vector<std::string>& fileNames, const double* si
   writeSettings(out, fileNames, similarities, sections);
   writeTableHead(out, columns);
   long number = 1;
-  for (const phrase* p : corpus.PhraseTable) {
-    if (writePhraseRow(*p, morphs, out, number, columns, "<tr>", "</tr>\n")) ++number;
+  for (const phrase& p : corpus.phrases) {
+    if (writePhraseRow(p, morphs, out, number, columns, "<tr>", "</tr>\n")) ++number;
   }
   std::fputs("</tbody></table>\n", out);
   writePageEnd(out);

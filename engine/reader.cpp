@@ -58,7 +58,6 @@ struct Counter {
 struct Storer {
   std::vector<token>& tokens;
   std::vector<char>& text;
-  std::vector<uint32_t>& textStarts;
   uint64_t tokenCount = 0;
   uint64_t written = 0;
   bool overflow = false;
@@ -82,7 +81,6 @@ struct Storer {
     tokens[tokenCount].end = pos;
     text[written++] = '\0';
     ++tokenCount;
-    textStarts[tokenCount] = static_cast<uint32_t>(written);
   }
 };
 
@@ -198,9 +196,8 @@ Status countingPass(const std::vector<std::string>& names, std::vector<FileCount
   return {};
 }
 
-Status storingPass(const std::vector<std::string>& names, const std::vector<FileCounts>& counts,
-                   Corpus& next, std::vector<uint32_t>& textStarts) {
-  Storer storer{next.tokens, next.textBuffer, textStarts};
+Status storingPass(const std::vector<std::string>& names, const std::vector<FileCounts>& counts, Corpus& next) {
+  Storer storer{next.tokens, next.textBuffer};
   Scanner<Storer> scanner(storer);
   for (size_t i = 0; i < names.size(); ++i) {
     next.files[i].name = names[i];
@@ -237,8 +234,7 @@ Status readCorpus(const std::vector<std::string>& fileNames) {
   next.textBuffer.resize(charCount + tokenCount);
   next.tokens.resize(tokenCount + 1);
   next.tokens[0].start = -1;
-  std::vector<uint32_t> textStarts(tokenCount + 1, 0);
-  if (Status status = storingPass(fileNames, counts, next, textStarts); !status.ok()) return status;
+  if (Status status = storingPass(fileNames, counts, next); !status.ok()) return status;
 
   next.tokenCount = static_cast<uint32_t>(tokenCount);
   next.charCount = static_cast<uint32_t>(charCount);
@@ -247,7 +243,7 @@ Status readCorpus(const std::vector<std::string>& fileNames) {
   next.files[fileNames.size()].firstToken = next.tokensEnd;
 
   corpus = std::move(next);
-  buildTypes(corpus, textStarts);
+  buildTypes(corpus);
   return {};
 }
 

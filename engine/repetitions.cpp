@@ -3,9 +3,11 @@
 #include <utility>
 
 #include "engine/charclass.h"
-#include "engine/collection.h"
 #include "engine/corpus.h"
+#include "engine/discovery.h"
 #include "engine/figures.h"
+#include "engine/internal/monitor.h"
+#include "engine/internal/runindex.h"
 #include "engine/markedtext.h"
 #include "engine/morphs.h"
 #include "engine/reader.h"
@@ -22,7 +24,7 @@ namespace {
 void checkUtf8() {
   for (const type& t : corpus.types) {
     if (!utf8.utf8) return;
-    const char* cursor = typeText(&t);
+    const char* cursor = typeText(t);
     while (utf8Next(&cursor, &utf8) != 0) {
     }
   }
@@ -45,29 +47,36 @@ class PreviousRun {
   DecoderState keptDecoder;
 };
 
-// The caller's progress display and cancel flag, both optional.
-class Progress {
- public:
-  explicit Progress(const RunControl* control) : control(control) {}
-  // Enters a stage; false when the run is to stop.
-  bool enter(RunStage stage) {
-    if (control && control->progress) control->progress(stage, 0.0);
-    return !cancelled();
+Status cancelledStatus() { return Status::failure(StatusCode::Cancelled, {}, "The analysis was cancelled"); }
+
+// Reads the inputs, or in the Morphs task their word types as sentences.
+Status readInput(const std::vector<std::string>& fileNames, bool morphs) {
+  if (Status status = readCorpus(fileNames); !status.ok()) return status;
+  if (morphs) {
+    if (Status status = writeMorphsFile(morphsFileName); !status.ok()) return status;
+    if (Status status = readCorpus({morphsFileName}); !status.ok()) return status;
+  } else {
+    checkUtf8();
   }
-  bool cancelled() const { return control && control->cancel && control->cancel->load(std::memory_order_relaxed); }
-
- private:
-  const RunControl* control;
-};
-
-RunOutcome failed(PreviousRun& previous, Status status) {
-  previous.restore();
-  RunOutcome outcome;
-  outcome.status = std::move(status);
-  return outcome;
+  std::vector<char>().swap(corpus.textBuffer);  // nothing after this reads the tokens' own texts
+  return {};
 }
 
-Status cancelledStatus() { return Status::failure(StatusCode::Cancelled, {}, "The analysis was cancelled"); }
+// Finds the phrases, lets them claim in every pass, takes the figures of the
+// last pass's claims, and marks the final claims.
+void analyse(std::vector<double>& similarities) {
+  enterStage(RunStage::FindingPhrases);
+  corpus.hasPhraseTable = true;
+  const RunIndex index(corpus, settings.maxWords > 0 ? static_cast<uint32_t>(settings.maxWords) : 0);
+  const FoundPhrases found = findPhrases(index);
+  corpus.phraseCount = found.count;
+  enterStage(RunStage::Counting);
+  selectPhrases(index, found.groups);
+  enterStage(RunStage::Figures);
+  computeRepetitiveness();
+  for (uint32_t i = 0; i < similarities.size(); ++i) similarities[i] = fileSimilarity(i);
+  markFinal(index);
+}
 
 }  // namespace
 
@@ -85,34 +94,22 @@ const char* runStageText(RunStage stage) {
 
 RunOutcome runAnalysis(const std::vector<std::string>& fileNames, double* perFile, bool morphs, bool writePages,
                        const RunControl* control) {
-  Progress progress(control);
+  MonitoredRun monitored(control);
   PreviousRun previous;
-  if (!progress.enter(RunStage::Reading)) return failed(previous, cancelledStatus());
-  if (Status status = readCorpus(fileNames); !status.ok()) return failed(previous, status);
-  if (morphs) {
-    if (Status status = writeMorphsFile(morphsFileName); !status.ok()) return failed(previous, status);
-    if (Status status = readCorpus({morphsFileName}); !status.ok()) return failed(previous, status);
-  } else {
-    checkUtf8();
-  }
-
-  if (!progress.enter(RunStage::FindingPhrases)) return failed(previous, cancelledStatus());
-  collectPhrases();
-  if (!progress.enter(RunStage::Counting)) return failed(previous, cancelledStatus());
-  countPhrases();
-  if (!progress.enter(RunStage::Selecting)) return failed(previous, cancelledStatus());
-  for (int32_t pass = 0; pass < settings.passes; ++pass) {
-    computeWeights();
-    selectPass();
-  }
-  if (!progress.enter(RunStage::Figures)) return failed(previous, cancelledStatus());
-  computeRepetitiveness();
   std::vector<double> similarities(fileNames.size(), 0.0);
-  for (uint32_t i = 0; i < fileNames.size(); ++i) similarities[i] = fileSimilarity(i);
-  markFinal();
-  corpus.runIndex.reset();
-  if (progress.cancelled()) return failed(previous, cancelledStatus());
-  // From here on the run completes: the chart receives its points.
+  try {
+    enterStage(RunStage::Reading);
+    if (Status status = readInput(fileNames, morphs); !status.ok()) {
+      previous.restore();
+      return RunOutcome{status, {}, 1.0, {}};
+    }
+    analyse(similarities);
+    checkCancel();
+  } catch (const RunCancelled&) {
+    previous.restore();
+    return RunOutcome{cancelledStatus(), {}, 1.0, {}};
+  }
+  // From here on the run completes: the figures and the chart's points.
   fitAndAccumulate();
 
   RunOutcome outcome;

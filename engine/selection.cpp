@@ -1,173 +1,295 @@
 #include "engine/selection.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <queue>
+#include <unordered_map>
 
 #include "engine/collection.h"
-#include "engine/discovery.h"
+#include "engine/internal/claimset.h"
+#include "engine/internal/monitor.h"
+#include "engine/internal/occurrences.h"
+#include "engine/internal/runindex.h"
 #include "engine/settings.h"
 
 namespace iterlex {
 
 namespace {
 
-// An internal invariant that no input can break; stop rather than report
-// figures from a corrupted claim state.
-void check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "internal error in repetitions: %s\n", what);
-    std::abort();
+// The files a phrase must occur in to keep claims in the Version comparison
+// task: those up to the last file with tokens (the walk over the files ends
+// at the first whose first token is the end of the corpus).
+uint32_t filesToVisit(const Corpus& c) {
+  uint32_t f = 0;
+  while (c.files[f].firstToken != c.tokensEnd) ++f;
+  return f;
+}
+
+uint32_t fileStart(const Corpus& c, uint32_t f) { return c.indexOf(c.files[f].firstToken); }
+
+// The file that holds token i.
+uint32_t fileOf(const Corpus& c, uint32_t i) {
+  uint32_t lo = 0, hi = c.fileCount;  // the answer is the last file whose start is at or before i
+  while (hi - lo > 1) {
+    const uint32_t mid = (lo + hi) / 2;
+    if (fileStart(c, mid) <= i) lo = mid; else hi = mid;
   }
+  while (lo + 1 < c.fileCount && fileStart(c, lo + 1) <= i) ++lo;
+  return lo;
 }
 
-void freeAllTokens() {
-  for (token& t : corpus.tokens) t.claim = ClaimFree;
-}
+// Claims occurrences of one phrase after another on the tokens left free.
+class Claimer {
+ public:
+  Claimer(const Corpus& c, const RunIndex& index, const Sentences& sentences, const OccurrenceTest& test)
+      : c(c), sentences(sentences), test(test), walk(c, index), claims(c.tokenCount), claimedInFile(c.fileCount, 0) {}
 
-// Calls visit(c) for every match of the phrase that begins at or after `from`
-// and ends before `to`, in the order of the anchor type's positions.
-template <class Visit>
-void forEachMatch(const phrase* p, const token* from, const token* to, Visit visit) {
-  auto each = [&](const uint32_t* match, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-      token* c = &corpus.tokens[match[i]];
-      if (c >= from && to - c >= p->length) visit(c);
+  // Appends to taken the occurrences that begin in from .. to - 1 and that
+  // the phrase could claim now, in the order it would claim them: each passes
+  // the occurrence test (with its sentence cut off at from and to when
+  // withinStretch is set), and its tokens are neither claimed nor in an
+  // occurrence taken before it.
+  void findFree(const PhraseOccurrences& o, uint32_t from, uint32_t to, bool withinStretch,
+                std::vector<uint32_t>& taken);
+  // Claims the taken occurrences for good.
+  void commit(const std::vector<uint32_t>& taken, uint32_t length);
+  bool claimed(uint32_t token) const { return claims.claimed(token); }
+  uint32_t claimedIn(uint32_t file) const { return claimedInFile[file]; }
+
+ private:
+  const Corpus& c;
+  const Sentences& sentences;
+  const OccurrenceTest& test;
+  OccurrenceWalk walk;
+  ClaimSet claims;
+  std::vector<uint32_t> claimedInFile;
+};
+
+void Claimer::findFree(const PhraseOccurrences& o, uint32_t from, uint32_t to, bool withinStretch,
+                       std::vector<uint32_t>& taken) {
+  const size_t begin = taken.size();
+  size_t firstRunEnd = begin;
+  int currentRun = -1;
+  uint32_t takenEnd = 0;  // past the last occurrence taken in this run
+  const uint32_t length = o.length;
+  walk.forEach(o, from, to, [&](uint32_t start, int run) -> uint32_t {
+    if (run != currentRun) {
+      if (currentRun == 0) firstRunEnd = taken.size();
+      currentRun = run;
+      takenEnd = 0;
     }
-  };
-  if (p->firstMatch != phrase::matchesNotKept) {
-    each(corpus.phraseMatches.data() + p->firstMatch, p->matchCount);
-  } else {
-    static thread_local std::vector<uint32_t> found;
-    found.clear();
-    findMatches(p, found);
-    each(found.data(), found.size());
+    if (start < takenEnd) return takenEnd;
+    const uint32_t blocked = claims.firstClaimed(start, start + length);
+    if (blocked < start + length) return claims.firstFree(blocked);
+    if (!test.acceptsEverything()) {
+      const uint32_t sentence =
+          withinStretch ? sentences.lengthAround(start, from, to) : sentences.lengthAround(start);
+      if (!test.accepts(sentence, length)) return start + 1;
+    }
+    if (run == 1) {
+      // The first run's occurrences lie anywhere; look for one that overlaps.
+      const auto first = taken.begin() + static_cast<std::ptrdiff_t>(begin);
+      const auto end = taken.begin() + static_cast<std::ptrdiff_t>(firstRunEnd);
+      const auto near = std::lower_bound(first, end, start >= length ? start - length + 1 : 0);
+      if (near != end && *near < start + length) return start + 1;
+    }
+    taken.push_back(start);
+    takenEnd = start + length;
+    return takenEnd;
+  });
+}
+
+void Claimer::commit(const std::vector<uint32_t>& taken, uint32_t length) {
+  for (uint32_t start : taken) {
+    claims.claim(start, start + length);
+    claimedInFile[fileOf(c, start)] += length;
   }
 }
 
-bool allFree(const token* c, int32_t length) {
-  for (int32_t i = 0; i < length; ++i)
-    if (c[i].claim != ClaimFree) return false;
-  return true;
+PhraseOccurrences occurrencesOf(const PhraseGroup& g, const RankedPhrase& p) {
+  PhraseOccurrences o;
+  o.firstRank = g.firstRank;
+  o.lastRank = g.lastRank;
+  o.latestStart = g.latestStart;
+  o.length = p.length;
+  o.anchor = p.anchor;
+  o.anchorType = p.anchorType;
+  return o;
 }
 
-void mark(token* c, int32_t length, uint8_t firstState) {
-  c[0].claim = firstState;
-  for (int32_t i = 1; i < length - 1; ++i) c[i].claim = ClaimInner;
-  c[length - 1].claim |= ClaimLastBit;
+// One pass: the phrases in order, each claiming on what the heavier ones left.
+class Pass {
+ public:
+  Pass(const Corpus& c, const RunIndex& index, const std::vector<PhraseGroup>& groups, PhraseRanking& ranking,
+       const Sentences& sentences, const OccurrenceTest& test, bool perFile)
+      : c(c),
+        index(index),
+        groups(groups),
+        ranking(ranking),
+        claimer(c, index, sentences, test),
+        perFile(perFile),
+        visitedFiles(filesToVisit(c)) {}
+
+  struct Claim {
+    RankedPhrase phrase;
+    uint32_t count;
+  };
+  // Runs the pass; returns the phrases that claimed, in order.
+  std::vector<Claim> run(const std::vector<PassCounts>& earlierCounts);
+  void leaveUnmatched() const;
+
+ private:
+  uint32_t claim(const RankedPhrase& p);
+  // Whether no phrase of the group can claim any more: fewer of its
+  // occurrences than it needs still begin on a free token.
+  bool exhausted(const PhraseGroup& g) const;
+
+  const Corpus& c;
+  const RunIndex& index;
+  const std::vector<PhraseGroup>& groups;
+  PhraseRanking& ranking;
+  Claimer claimer;
+  const bool perFile;
+  const uint32_t visitedFiles;
+  std::vector<uint32_t> taken;
+};
+
+uint32_t Pass::claim(const RankedPhrase& p) {
+  const PhraseOccurrences o = occurrencesOf(groups[p.group], p);
+  taken.clear();
+  if (!perFile) {
+    claimer.findFree(o, 0, c.tokenCount, false, taken);
+    if (taken.size() < 2) return 0;
+  } else {
+    for (uint32_t f = 0; f < visitedFiles; ++f) {
+      const size_t before = taken.size();
+      claimer.findFree(o, fileStart(c, f), fileStart(c, f + 1), true, taken);
+      if (taken.size() == before) return 0;
+    }
+  }
+  claimer.commit(taken, p.length);
+  return static_cast<uint32_t>(taken.size());
 }
 
-void release(token* c, int32_t length) {
-  for (int32_t i = 0; i < length; ++i) c[i].claim = ClaimFree;
+bool Pass::exhausted(const PhraseGroup& g) const {
+  const uint32_t needed = perFile ? visitedFiles : 2;
+  uint32_t free = 0;
+  for (uint32_t r = g.firstRank; r <= g.lastRank && free < needed; ++r) free += !claimer.claimed(index.tokenAt(r));
+  return free < needed;
+}
+
+std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts) {
+  std::vector<RankedPhrase> heads = ranking.groupHeads(earlierCounts);
+  auto heavier = [&](const RankedPhrase& a, const RankedPhrase& b) { return ranking.heavier(a, b); };
+  std::sort(heads.begin(), heads.end(), heavier);
+  // Further phrases of groups that may still claim wait here for their turn.
+  auto lighter = [&](const RankedPhrase& a, const RankedPhrase& b) { return ranking.heavier(b, a); };
+  std::priority_queue<RankedPhrase, std::vector<RankedPhrase>, decltype(lighter)> waiting(lighter);
+  struct Rest {
+    std::vector<RankedPhrase> phrases;
+    size_t next = 0;
+  };
+  std::unordered_map<uint32_t, Rest> rests;  // by group, once its first phrase has claimed
+
+  std::vector<Claim> claims;
+  size_t nextHead = 0;
+  uint64_t done = 0;
+  while (nextHead < heads.size() || !waiting.empty()) {
+    if ((++done & 0xFFF) == 0) checkpoint(static_cast<double>(nextHead) / (heads.size() + 1));
+    RankedPhrase p;
+    if (waiting.empty() || (nextHead < heads.size() && heavier(heads[nextHead], waiting.top()))) {
+      p = heads[nextHead++];
+    } else {
+      p = waiting.top();
+      waiting.pop();
+    }
+    if (const uint32_t count = claim(p)) claims.push_back({p, count});
+
+    const PhraseGroup& g = groups[p.group];
+    if (g.shortest == g.longest || exhausted(g)) continue;
+    auto [rest, fresh] = rests.try_emplace(p.group);
+    if (fresh) {
+      rest->second.phrases = ranking.groupMembers(p.group, earlierCounts);
+      rest->second.next = 1;  // the first is the group's head, just claimed
+    }
+    Rest& r = rest->second;
+    if (r.next < r.phrases.size()) waiting.push(r.phrases[r.next++]);
+  }
+  return claims;
+}
+
+void Pass::leaveUnmatched() const {
+  corpus.unmatchedTokens = 0;
+  for (uint32_t f = 0; f < c.fileCount; ++f) {
+    filedata& file = corpus.files[f];
+    const uint32_t tokens = fileStart(c, f + 1) - fileStart(c, f);
+    file.unmatched = static_cast<int32_t>(tokens - claimer.claimedIn(f));
+    corpus.unmatchedTokens += static_cast<uint32_t>(file.unmatched);
+    file.unmatched -= file.sentences;
+  }
+  corpus.unmatchedTokens -= corpus.sentenceCount;
 }
 
 }  // namespace
 
-int byWeightDescending(const phrase* a, const phrase* b) {
-  if (b->weight > a->weight) return 1;
-  if (b->weight < a->weight) return -1;
-  return 0;
-}
-
-void selectPass() {
+void selectPhrases(const RunIndex& index, const std::vector<PhraseGroup>& groups) {
+  corpus.phrases.clear();
   if (!corpus.hasPhraseTable) return;
-  std::stable_sort(corpus.PhraseTable.begin(), corpus.PhraseTable.end(),
-                   [](const phrase* a, const phrase* b) { return byWeightDescending(a, b) < 0; });
-  if (settings.versionComparison)
-    claimPerFile();
-  else
-    claimAll();
-}
-
-uint32_t claimOccurrences(phrase* p, token* from, bool counting) {
-  const OccurrenceTest occurrenceTest(settings.fuzzyLevel);
-  if (counting) p->count = 0;
-  token* lastClaimed = nullptr;
-  forEachMatch(p, from, corpus.tokensEnd, [&](token* c) {
-    if (!allFree(c, p->length) || !occurrenceTest(c, p->length, from, corpus.tokensEnd)) return;
-    mark(c, p->length, ClaimFirst);
-    if (counting) ++p->count;
-    lastClaimed = c;
-  });
-  if (p->count == 1 && lastClaimed) {
-    release(lastClaimed, p->length);
-    p->count = 0;
-  }
-  return p->count;
-}
-
-uint64_t claimAll() {
-  freeAllTokens();
-  uint64_t total = 0;
-  for (phrase* p : corpus.PhraseTable) total += claimOccurrences(p, corpus.tokens.data(), true);
-  countUnmatched();
-  return total;
-}
-
-uint32_t claimInFile(phrase* p, bool first, token* from, token* to) {
-  const OccurrenceTest occurrenceTest(settings.fuzzyLevel);
-  if (first) p->count = 0;
-  uint32_t claimed = 0;
-  forEachMatch(p, from, to, [&](token* c) {
-    if (!allFree(c, p->length) || !occurrenceTest(c, p->length, from, to)) return;
-    mark(c, p->length, ClaimTentative);
-    ++p->count;
-    ++claimed;
-  });
-  return claimed;
-}
-
-// Only this phrase's tentative claims have a first token with the tentative
-// bit: every earlier phrase confirmed or released its own.
-void confirmInFile(phrase* p, token* from, token* to) {
-  forEachMatch(p, from, to, [](token* c) {
-    if (c->claim & ClaimTentative) c->claim = (c->claim & ~ClaimTentative) | ClaimFirst;
-  });
-}
-
-uint32_t releaseInFile(phrase* p, token* from, token* to) {
-  const int32_t n = p->length;
-  uint32_t released = 0;
-  forEachMatch(p, from, to, [&](token* c) {
-    if (!(c[0].claim & ClaimTentative) || !(c[n - 1].claim & ClaimLastBit)) return;
-    for (int32_t j = 1; j < n - 1; ++j)
-      if (!(c[j].claim & ClaimInner)) return;
-    release(c, n);
-    --p->count;
-    ++released;
-  });
-  return released;
-}
-
-uint64_t claimPerFile() {
-  freeAllTokens();
-  uint64_t total = 0;
-  std::vector<filedata>& files = corpus.files;
-  for (phrase* p : corpus.PhraseTable) {
-    size_t f = 0;
-    uint32_t claimed = 0;
-    for (; files[f].firstToken != corpus.tokensEnd; ++f) {
-      const uint32_t n = claimInFile(p, f == 0, files[f].firstToken, files[f + 1].firstToken);
-      if (n == 0) break;
-      claimed += n;
+  const Corpus& c = corpus;
+  const OccurrenceTest test(settings.fuzzyLevel);
+  const Sentences sentences(c);
+  const bool perFile = settings.versionComparison;
+  PhraseRanking ranking(c, index, groups, test, sentences, settings.weightFunction, perFile, filesToVisit(c));
+  enterStage(RunStage::Selecting);
+  std::vector<PassCounts> counts;
+  for (int32_t pass = 0; pass < settings.passes; ++pass) {
+    Pass current(c, index, groups, ranking, sentences, test, perFile);
+    const std::vector<Pass::Claim> claims = current.run(counts);
+    current.leaveUnmatched();
+    PassCounts passCounts;
+    for (const Pass::Claim& claim : claims) passCounts[phraseKey(claim.phrase.start, claim.phrase.length)] = claim.count;
+    counts.push_back(std::move(passCounts));
+    if (pass + 1 < settings.passes) continue;
+    corpus.phrases.reserve(claims.size());
+    for (const Pass::Claim& claim : claims) {
+      phrase& p = corpus.phrases.emplace_back();
+      p.tokens = &corpus.tokens[claim.phrase.start];
+      p.anchor = static_cast<int32_t>(claim.phrase.anchor);
+      p.length = static_cast<int32_t>(claim.phrase.length);
+      p.frequency = claim.phrase.frequency;
+      p.count = claim.count;
+      p.weight = claim.phrase.weight;
     }
-    if (files[f].firstToken == corpus.tokensEnd) {
-      for (size_t j = f; j-- > 0;) confirmInFile(p, files[j].firstToken, files[j + 1].firstToken);
-    } else {
-      uint32_t released = 0;
-      for (size_t j = f; j-- > 0;) released += releaseInFile(p, files[j].firstToken, files[j + 1].firstToken);
-      check(released == claimed, "result == saveresult");
-    }
-    total += p->count;
   }
-  countUnmatched();
-  return total;
 }
 
-void markFinal() {
-  freeAllTokens();
-  for (phrase* p : corpus.PhraseTable)
-    if (p->count > 1) claimOccurrences(p, corpus.tokens.data(), false);
+void markFinal(const RunIndex& index) {
+  for (token& t : corpus.tokens) t.claim = ClaimFree;
+  const OccurrenceTest test(settings.fuzzyLevel);
+  const Sentences sentences(corpus);
+  Claimer claimer(corpus, index, sentences, test);
+  std::vector<uint32_t> taken;
+  for (const phrase& p : corpus.phrases) {
+    if (p.count <= 1) continue;
+    const uint32_t start = corpus.indexOf(p.tokens);
+    RunInterval interval(index, index.rankOf(start));
+    interval.shrinkTo(static_cast<uint32_t>(p.length));
+    PhraseOccurrences o;
+    o.firstRank = interval.first();
+    o.lastRank = interval.last();
+    o.latestStart = interval.latestStart();
+    o.length = static_cast<uint32_t>(p.length);
+    o.anchor = static_cast<uint32_t>(p.anchor);
+    o.anchorType = p.tokens[p.anchor].wordType;
+    taken.clear();
+    claimer.findFree(o, 0, corpus.tokenCount, false, taken);
+    claimer.commit(taken, o.length);
+    for (uint32_t s : taken) {
+      token* t = &corpus.tokens[s];
+      t[0].claim = ClaimFirst;
+      for (int32_t i = 1; i < p.length - 1; ++i) t[i].claim = ClaimInner;
+      t[p.length - 1].claim |= ClaimLastBit;
+    }
+  }
   countUnmatched();
 }
 
@@ -178,7 +300,7 @@ void countUnmatched() {
     file.unmatched = 0;
     for (const token* t = file.firstToken; t < corpus.files[f + 1].firstToken; ++t)
       if (t->claim == ClaimFree) ++file.unmatched;
-    corpus.unmatchedTokens += file.unmatched;
+    corpus.unmatchedTokens += static_cast<uint32_t>(file.unmatched);
     file.unmatched -= file.sentences;
   }
   corpus.unmatchedTokens -= corpus.sentenceCount;

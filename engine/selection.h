@@ -2,39 +2,38 @@
 // tokens are all still free.
 #pragma once
 
-#include <cstdint>
+#include <vector>
 
 #include "engine/corpus.h"
+#include "engine/discovery.h"
 
 namespace iterlex {
 
-// Sorts the phrase table by weight, heaviest first (stable), then runs the claim
-// sweep of the task. Does nothing before the first run has made a phrase table.
-void selectPass();
+class RunIndex;
 
-// 1 when b is heavier than a, -1 when lighter, 0 when equal.
-int byWeightDescending(const phrase* a, const phrase* b);
+// Makes settings.passes passes over the phrases of the groups. Every pass
+// weighs all phrases with the active weight function (from the second pass on
+// with the counts the pass before claimed), orders them heaviest first and
+// lets each claim, in that order, its occurrences that pass the occurrence
+// test and whose tokens are all still free:
+// - in the Repetitiveness and Morphs tasks, anywhere in the corpus; a phrase
+//   keeps its claims only when it gets at least two;
+// - in the Version comparison task, file by file up to the last file with
+//   tokens; a phrase keeps its claims only when it gets at least one in every
+//   such file.
+// Leaves in corpus.phrases the phrases that claimed text in the last pass, in
+// its order, and corpus.unmatchedTokens and every file's unmatched as its
+// claims leave them. Does nothing before the first run has found phrases.
+void selectPhrases(const RunIndex& index, const std::vector<PhraseGroup>& groups);
 
-// Claim sweep of the Repetitiveness and Morphs tasks. Returns the total count.
-uint64_t claimAll();
-// Claim sweep of the Version comparison task. Returns the total count.
-uint64_t claimPerFile();
+// After the last pass: every phrase of corpus.phrases whose count is above 1
+// claims again, in order, on a freed corpus, its free occurrences anywhere in
+// the corpus (whatever the task, with no minimum); the tokens' claim states
+// are set from these claims, then counted as countUnmatched does.
+void markFinal(const RunIndex& index);
 
-// One phrase claims its free occurrences in the corpus from `from` on; keeps
-// them only when it gets two or more. With counting set, count is recomputed.
-uint32_t claimOccurrences(phrase* p, token* from, bool counting);
-// Tentative claims of one phrase within one file (from .. to); first resets count.
-uint32_t claimInFile(phrase* p, bool first, token* from, token* to);
-// Turns the phrase's tentative claims in the file into claims.
-void confirmInFile(phrase* p, token* from, token* to);
-// Gives back the phrase's tentative claims in the file; returns their number.
-uint32_t releaseInFile(phrase* p, token* from, token* to);
-
-// After the last pass: every phrase with count above 1 claims again, in table
-// order, on a freed corpus, so the claims left are those the reports show.
-void markFinal();
-
-// Recounts corpus.unmatchedTokens and every file's unmatched: free word tokens.
+// Recounts corpus.unmatchedTokens and every file's unmatched from the tokens'
+// claim states: free word tokens.
 void countUnmatched();
 
 }  // namespace iterlex

@@ -7,102 +7,139 @@ namespace iterlex {
 namespace {
 
 constexpr uint32_t logFactorialTableSize = 1000;
-double logFactorialTable[logFactorialTableSize];
 
-void fillLogFactorialTable() {
-  logFactorialTable[0] = 0.0;
-  for (uint32_t i = 1; i < logFactorialTableSize; ++i) logFactorialTable[i] = logFactorialTable[i - 1] + std::log(i);
+// ln(n!) for n below 1000, each entry the one before plus ln(n).
+const std::vector<double>& logFactorialTable() {
+  static const std::vector<double> table = [] {
+    std::vector<double> t(logFactorialTableSize);
+    t[0] = 0.0;
+    for (uint32_t i = 1; i < logFactorialTableSize; ++i) t[i] = t[i - 1] + std::log(i);
+    return t;
+  }();
+  return table;
 }
-
-const bool tableFilled = (fillLogFactorialTable(), true);
-
-// The quantities of one phrase that the formulas read.
-struct PhraseView {
-  const phrase& p;
-  double f() const { return p.frequency; }
-  double k() const { return p.count; }
-  int32_t L() const { return p.length; }
-  double F(int32_t j) const { return p.tokens[j].wordType->frequency; }
-  bool letters(int32_t j) const { return p.tokens[j].wordType->allLetters; }
-  static double N() { return corpus.tokenCount; }
-};
 
 // ln of a count that the formulas take as positive; a count of zero or less
 // adds nothing (it can only arise from overlapping occurrences).
 double logCount(double n) { return n > 0 ? std::log(n) : 0.0; }
 
-double inverseWordFrequencyWeight(const PhraseView& v) {
-  double sum = 0.0;
-  for (int32_t j = 0; j < v.L(); ++j) sum += 1.0 / v.F(j);
-  return v.f() * sum;
-}
-
-double relativeWordFrequencyWeight(const PhraseView& v) {
-  double product = 1.0;
-  for (int32_t j = 0; j < v.L(); ++j)
-    if (v.letters(j)) product = (corpus.averageFrequency / v.F(j)) * product;
-  return (v.f() * product) * v.L();
-}
-
-double probabilisticWeight(const PhraseView& v) {
-  const double N = PhraseView::N(), L = v.L(), k = v.k();
-  const double G = logFactorial(v.p.count);
-  double C = 0.0;
-  for (uint32_t i = 1; i <= v.p.count; ++i) C += logCount(N - i * L + 1);
-  double logs = 0.0;
-  for (int32_t j = 0; j < v.L(); ++j) logs += std::log(v.F(j));
-  const double E = k * (logs - L * std::log(N));
-  double Q = 1.0;
-  for (int32_t j = 0; j < v.L(); ++j) Q *= v.F(j) / N;
-  const double R = Q < 1.0 ? (N - k * L) * std::log(1.0 - Q) : 0.0;
-  return 0.0 - (-G + C + E + R);
-}
-
-double probabilisticBWeight(const PhraseView& v) {
-  const double N = PhraseView::N(), L = v.L();
-  double sum = 0.0;
-  for (uint32_t i = 1; i <= v.p.count; ++i) {
-    sum += logCount(N - i * L + 1);
-    for (int32_t j = 0; j < v.L(); ++j)
-      if (v.F(j) >= i) sum += std::log(v.F(j) - i + 1);
-    double Q = 1.0;
-    for (int32_t j = 0; j < v.L(); ++j)
-      if (v.F(j) > i) Q = ((v.F(j) - i) / N) * Q;
-    if (1.0 - Q > 0.0) sum += (N - i * L) * std::log(1.0 - Q);
-  }
-  sum -= std::log(N) * (L * v.k());
-  sum -= logFactorial(v.p.count);
-  return 0.0 - sum;
+// ln(1 - q), with the logarithm spared where 1 - q rounds to 1 (its value is then +0).
+double logOneMinus(double q) {
+  const double rest = 1.0 - q;
+  return rest == 1.0 ? 0.0 : std::log(rest);
 }
 
 }  // namespace
 
 double logFactorial(uint32_t n) {
-  if (n < logFactorialTableSize) return logFactorialTable[n];
-  double sum = logFactorialTable[logFactorialTableSize - 1];
+  const std::vector<double>& table = logFactorialTable();
+  if (n < logFactorialTableSize) return table[n];
+  double sum = table[logFactorialTableSize - 1];
   for (uint32_t i = logFactorialTableSize; i <= n && i != 0; ++i) sum += std::log(i);
   return sum;
 }
 
-double phraseWeight(WeightFunction f, const phrase& p) {
-  const PhraseView v{p};
-  switch (f) {
-    case WeightFunction::phraseFrequency: return v.f();
-    case WeightFunction::phraseLength: return v.L();
-    case WeightFunction::frequencyTimesLength: return static_cast<double>(uint64_t{p.frequency} * uint64_t(p.length));
-    case WeightFunction::inverseWordFrequency: return inverseWordFrequencyWeight(v);
-    case WeightFunction::relativeWordFrequency: return relativeWordFrequencyWeight(v);
-    case WeightFunction::probabilistic: return probabilisticWeight(v);
-    case WeightFunction::probabilisticB: return probabilisticBWeight(v);
+WeightCalculator::WeightCalculator(const Corpus& c, WeightFunction f)
+    : c(c),
+      function(f),
+      n(c.tokenCount),
+      logN(std::log(static_cast<double>(c.tokenCount))),
+      average(c.averageFrequency),
+      logFactorials(logFactorialTable()) {
+  const size_t types = c.types.size();
+  inverse.resize(types);
+  relative.resize(types);
+  logs.resize(types);
+  share.resize(types);
+  for (size_t t = 0; t < types; ++t) {
+    const double frequency = c.types[t].frequency;
+    inverse[t] = 1.0 / frequency;
+    relative[t] = c.types[t].allLetters ? average / frequency : 1.0;
+    logs[t] = std::log(frequency);
+    share[t] = frequency / n;
+  }
+}
+
+void WeightCalculator::add(Sums& sums, uint32_t type) const {
+  sums.inverse += inverse[type];
+  if (c.types[type].allLetters) sums.relative = relative[type] * sums.relative;
+  sums.logs += logs[type];
+  sums.share *= share[type];
+}
+
+double WeightCalculator::logFactorialOf(uint32_t count) {
+  while (logFactorials.size() <= count) {
+    const uint32_t i = static_cast<uint32_t>(logFactorials.size());
+    logFactorials.push_back(logFactorials.back() + std::log(i));
+  }
+  return logFactorials[count];
+}
+
+// The terms vanish once N - i L + 1 is no longer positive, and adding 0.0 to
+// the (never negative) sum leaves it as it is; so each length keeps the
+// running sums up to the largest count asked for.
+double WeightCalculator::sumOfLogs(uint32_t count, uint32_t length) {
+  std::vector<double>& sums = logSums[length];
+  if (sums.empty()) sums.push_back(0.0);
+  const double L = length;
+  while (sums.size() <= count) {
+    const uint32_t i = static_cast<uint32_t>(sums.size());
+    const double term = n - i * L + 1;
+    if (term <= 0) return sums.back();
+    sums.push_back(sums.back() + std::log(term));
+  }
+  return sums[count];
+}
+
+double WeightCalculator::probabilisticB(uint32_t count, uint32_t length, const token* first) {
+  const double L = length;
+  double sum = 0.0;
+  for (uint32_t i = 1; i <= count; ++i) {
+    sum += logCount(n - i * L + 1);
+    for (uint32_t j = 0; j < length; ++j) {
+      const double F = c.typeOf(first[j]).frequency;
+      if (F >= i) sum += std::log(F - i + 1);
+    }
+    double Q = 1.0;
+    for (uint32_t j = 0; j < length; ++j) {
+      const double F = c.typeOf(first[j]).frequency;
+      if (F > i) Q = ((F - i) / n) * Q;
+    }
+    if (1.0 - Q > 0.0) sum += (n - i * L) * std::log(1.0 - Q);
+  }
+  sum -= std::log(n) * (L * count);
+  sum -= logFactorialOf(count);
+  return 0.0 - sum;
+}
+
+double WeightCalculator::weight(const Sums& sums, uint32_t frequency, uint32_t count, uint32_t length,
+                                const token* first) {
+  const double f = frequency, L = length, k = count;
+  switch (function) {
+    case WeightFunction::phraseFrequency: return f;
+    case WeightFunction::phraseLength: return L;
+    case WeightFunction::frequencyTimesLength: return static_cast<double>(uint64_t{frequency} * uint64_t{length});
+    case WeightFunction::inverseWordFrequency: return f * sums.inverse;
+    case WeightFunction::relativeWordFrequency: return (f * sums.relative) * L;
+    case WeightFunction::probabilistic: {
+      const double G = logFactorialOf(count);
+      const double C = sumOfLogs(count, length);
+      const double E = k * (sums.logs - L * logN);
+      const double R = sums.share < 1.0 ? (n - k * L) * logOneMinus(sums.share) : 0.0;
+      return 0.0 - (-G + C + E + R);
+    }
+    case WeightFunction::probabilisticB: return probabilisticB(count, length, first);
   }
   return 0.0;
 }
 
-void computeWeights() {
-  const WeightFunction f = settings.weightFunction;
-  if (f == WeightFunction::probabilistic || f == WeightFunction::probabilisticB) fillLogFactorialTable();
-  for (type& t : corpus.types)
-    for (phrase* p = t.phraseList; p; p = p->next) p->weight = phraseWeight(f, *p);
+double phraseWeight(WeightFunction f, const phrase& p) {
+  WeightCalculator calculator(corpus, f);
+  WeightCalculator::Sums sums;
+  const bool readsTypes = f == WeightFunction::inverseWordFrequency || f == WeightFunction::relativeWordFrequency ||
+                          f == WeightFunction::probabilistic;
+  for (int32_t j = 0; readsTypes && j < p.length; ++j) calculator.add(sums, p.tokens[j].wordType);
+  return calculator.weight(sums, p.frequency, p.count, static_cast<uint32_t>(p.length), p.tokens);
 }
 
 void setWeightFunction(WeightFunction f) { settings.weightFunction = f; }

@@ -26,20 +26,20 @@ uint8_t caseRankOf(const char* text);
 // does, 0 only for the same token.
 int compareTokens(const TokenSortKey& a, const TokenSortKey& b);
 
-// Groups the tokens of c into word types. Tokens share a type when their texts
-// are equal under full case folding, or, when the analysis is case sensitive,
-// byte for byte. textStarts[i] is the offset of token i's text in c.textBuffer.
+// Groups the tokens of c (their texts in c.textBuffer) into word types.
+// Tokens share a type when their texts are equal under full case folding, or,
+// when the analysis is case sensitive, byte for byte.
 //
 // Types are in the order of compareTokens; each type's tokens lie together in
 // c.positions in that order; a type's text is that of its last token there.
 // Sets every token's wordType, frees every claim (ClaimFree), and sets
 // typeCount and averageFrequency (0.0 without types). Reads the program-wide
-// decoder state and may clear it.
-void buildTypes(Corpus& c, const std::vector<uint32_t>& textStarts);
+// decoder state and may clear it: first while ranking the tokens in corpus
+// order, then while testing the types' texts for letters in type order.
+void buildTypes(Corpus& c);
 
-// Gives t an own copy of text and sets allLetters: 1 when every character, as
-// utf8Next decodes it with the program-wide state, is a letter (also for the
-// empty text). With a null text, t's text becomes null and nothing else changes.
-void initType(type& t, const char* text);
+// 1 when every character of text, as utf8Next decodes it with the program-wide
+// state, is a letter (also for the empty text); else 0.
+uint8_t allLettersOf(const char* text);
 
 }  // namespace iterlex

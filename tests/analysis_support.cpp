@@ -1,22 +1,25 @@
 #include "tests/analysis_support.h"
 
-#include "engine/discovery.h"
-
 namespace iterlex::test {
 
-std::string words(const phrase* p) {
+std::string words(const token* first, int32_t length) {
   std::string out;
-  for (int32_t i = 0; i < p->length; ++i) {
+  for (int32_t i = 0; i < length; ++i) {
     if (i > 0) out += ' ';
-    out += typeText(p->tokens[i].wordType);
+    out += typeText(first[i]);
   }
   return out;
 }
 
-phrase* findPhrase(const std::string& text) {
-  for (phrase* p : corpus.PhraseTable)
-    if (words(p) == text) return p;
+const phrase* findPhrase(const std::string& text) {
+  for (const phrase& p : corpus.phrases)
+    if (words(p) == text) return &p;
   return nullptr;
+}
+
+uint32_t countOf(const std::string& text) {
+  const phrase* p = findPhrase(text);
+  return p ? p->count : 0;
 }
 
 RunOutcome AnalysisTest::analyse(const std::vector<std::string>& texts, bool morphs) {

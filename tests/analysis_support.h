@@ -10,11 +10,15 @@
 
 namespace iterlex::test {
 
-// A phrase as words: the texts of its word types joined by blanks.
-std::string words(const phrase* p);
+// The words of a phrase: the texts of the word types of the length tokens
+// from first, joined by blanks.
+std::string words(const token* first, int32_t length);
+inline std::string words(const phrase& p) { return words(p.tokens, p.length); }
 
-// The phrase with these words, or null.
-phrase* findPhrase(const std::string& text);
+// The phrase with these words among those that claimed text in the last run, or null.
+const phrase* findPhrase(const std::string& text);
+// Its count, 0 when it claimed nothing.
+uint32_t countOf(const std::string& text);
 
 // Runs the whole analysis over the texts (one file each) without writing pages.
 // similarities receives one value per file.

@@ -32,14 +32,14 @@ class FiguresTest : public test::AnalysisTest {
   // Twelve word tokens and a phrase table of the given (length, count) pairs.
   void handMade(std::vector<std::pair<int32_t, uint32_t>> table, uint32_t unmatched) {
     test::readText(dir, "a b c d e f g h i j k l");
-    corpus.PhraseTable.clear();
+    corpus.phrases.clear();
     for (auto [length, count] : table) {
-      phrase& p = corpus.phraseStore.emplace_back();
+      phrase& p = corpus.phrases.emplace_back();
       p.tokens = corpus.tokens.data();
       p.length = length;
       p.count = count;
-      corpus.PhraseTable.push_back(&p);
     }
+    corpus.phraseCount = table.size();
     corpus.hasPhraseTable = true;
     corpus.unmatchedTokens = unmatched;
   }
@@ -53,10 +53,10 @@ TEST_F(FiguresTest, WorkedExample) {
   EXPECT_EQ(getFiducialTextLength(), 12u);
   fitAndAccumulate();
   EXPECT_EQ(getFiducialTextLength(), 12u);
-  EXPECT_EQ(corpus.PhraseTable[0]->textAfter, 4);
-  EXPECT_EQ(corpus.PhraseTable[1]->textAfter, 0);
-  EXPECT_DOUBLE_EQ(corpus.PhraseTable[0]->repetitivenessSoFar, 12.0 / 9.0);
-  EXPECT_DOUBLE_EQ(corpus.PhraseTable[1]->repetitivenessSoFar, 12.0 / 7.0);
+  EXPECT_EQ(corpus.phrases[0].textAfter, 4);
+  EXPECT_EQ(corpus.phrases[1].textAfter, 0);
+  EXPECT_DOUBLE_EQ(corpus.phrases[0].repetitivenessSoFar, 12.0 / 9.0);
+  EXPECT_DOUBLE_EQ(corpus.phrases[1].repetitivenessSoFar, 12.0 / 7.0);
   // One phrase of three or more tokens: a single point, an undetermined slope.
   EXPECT_EQ(results.fitSlope, 1e31);
   EXPECT_EQ(results.fitIntercept, 3.0);
@@ -97,8 +97,8 @@ TEST_F(FiguresTest, PassageWrittenTwice) {
   analyse({passage + passage});
   EXPECT_DOUBLE_EQ(results.repetitiveness, 2.0);
   const phrase* last = nullptr;
-  for (const phrase* p : corpus.PhraseTable)
-    if (p->count >= 2) last = p;
+  for (const phrase& p : corpus.phrases)
+    if (p.count >= 2) last = &p;
   ASSERT_NE(last, nullptr);
   EXPECT_DOUBLE_EQ(last->repetitivenessSoFar, double(getWordTokenCount()) / getReducedTextLength());
 }

@@ -34,20 +34,20 @@ class PhraseListTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     test::readText(dir, "a b c x<y & z q");
-    corpus.phraseStore.clear();
-    corpus.PhraseTable.clear();
+    corpus.phrases.clear();
+    corpus.phrases.reserve(16);  // addPhrase hands out references into it
     corpus.hasPhraseTable = true;
   }
 
   // Appends a phrase of length tokens from token index first to the table.
   phrase& addPhrase(uint32_t first, int32_t length, uint32_t count, double weight, double soFar = 0.0) {
-    phrase& p = corpus.phraseStore.emplace_back();
+    phrase& p = corpus.phrases.emplace_back();
     p.tokens = &corpus.tokens[first];
     p.length = length;
     p.frequency = p.count = count;
     p.weight = weight;
     p.repetitivenessSoFar = soFar;
-    corpus.PhraseTable.push_back(&p);
+    ++corpus.phraseCount;
     return p;
   }
 

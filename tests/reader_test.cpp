@@ -127,7 +127,7 @@ TEST_F(ReaderTest, AnyClassForTheEndOfFileIsSafe) {
     ASSERT_TRUE(readCorpus({dir.write("a.txt", "ab cd"), dir.write("b.txt", "ef"), dir.write("c.txt", "")}).ok())
         << int(endClass);
     EXPECT_EQ(corpus.textBuffer.size(), corpus.charCount + corpus.tokenCount);
-    for (uint32_t i = 0; i < corpus.tokenCount; ++i) EXPECT_NE(corpus.tokens[i].wordType, nullptr);
+    for (uint32_t i = 0; i < corpus.tokenCount; ++i) EXPECT_LT(corpus.tokens[i].wordType, corpus.typeCount);
   }
 }
 

@@ -60,9 +60,9 @@ TEST_F(RunTest, MissingFileLeavesThePreviousRun) {
 
 TEST_F(RunTest, ASecondRunKeepsNothingOfTheFirst) {
   ASSERT_TRUE(runAnalysis({dir.write("a.txt", "a b. a b.")}, nullptr, false, false).status.ok());
-  ASSERT_EQ(corpus.phraseCount(), 1u);
+  ASSERT_EQ(corpus.phraseCount, 1u);
   ASSERT_TRUE(runAnalysis({dir.write("b.txt", "c d.")}, nullptr, false, false).status.ok());
-  EXPECT_EQ(corpus.phraseCount(), 0u);
+  EXPECT_EQ(corpus.phraseCount, 0u);
   for (uint32_t i = 0; i < corpus.tokenCount; ++i) EXPECT_EQ(corpus.tokens[i].claim, ClaimFree);
   EXPECT_EQ(results.repetitiveness, 1.0);
   EXPECT_EQ(getReducedTextLength(), 2u);
@@ -74,7 +74,7 @@ TEST_F(RunTest, FilesWithoutTokensLeaveAnEmptyPhraseTable) {
   ASSERT_TRUE(outcome.status.ok());
   EXPECT_EQ(outcome.repetitiveness, 1.0);
   EXPECT_TRUE(corpus.hasPhraseTable);
-  EXPECT_EQ(corpus.phraseCount(), 0u);
+  EXPECT_EQ(corpus.phraseCount, 0u);
   EXPECT_EQ(getWordTokenCount(), 0);
   EXPECT_EQ(similarity, 0.0);
 }
@@ -111,7 +111,7 @@ TEST_F(RunTest, CancelledRunLeavesThePreviousRun) {
     EXPECT_EQ(outcome.status.code, StatusCode::Cancelled) << shown;
     EXPECT_EQ(tokenTexts(), (std::vector<std::string>{"one", "two", ".", "one", "two", "."})) << shown;
     EXPECT_EQ(results.repetitiveness, repetitiveness) << shown;
-    EXPECT_EQ(corpus.phraseCount(), 1u) << shown;
+    EXPECT_EQ(corpus.phraseCount, 1u) << shown;
     EXPECT_EQ(utf8.utf8, 1) << shown;
     EXPECT_FALSE(std::filesystem::exists(latin1 + ".html")) << shown;
   }

@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "tests/analysis_support.h"
 #include "engine/figures.h"
-#include "engine/internal/runindex.h"
 #include "engine/settings.h"
 #include "engine/weights.h"
 
@@ -14,16 +11,16 @@ namespace iterlex {
 namespace {
 
 using test::claims;
-using test::findPhrase;
+using test::countOf;
 
 using SelectionTest = test::AnalysisTest;
 
 TEST_F(SelectionTest, HeavierPhraseTakesTheTextAndASingleLeftoverIsGivenBack) {
   setWeightFunction(WeightFunction::phraseLength);
   analyse({"x y z. x y z. y z."});
-  EXPECT_EQ(findPhrase("x y z")->count, 2u);
-  EXPECT_EQ(findPhrase("x y")->count, 0u);
-  EXPECT_EQ(findPhrase("y z")->count, 0u);  // its one free occurrence is given back
+  EXPECT_EQ(countOf("x y z"), 2u);
+  EXPECT_EQ(countOf("x y"), 0u);
+  EXPECT_EQ(countOf("y z"), 0u);  // its one free occurrence is given back
   EXPECT_EQ(claims(), (std::vector<int>{2, 8, 0x11, 1, 2, 8, 0x11, 1, 1, 1, 1}));
   EXPECT_EQ(getUnmatchedTokens(), 2u);
   EXPECT_DOUBLE_EQ(results.repetitiveness, 8.0 / 5.0);
@@ -32,7 +29,7 @@ TEST_F(SelectionTest, HeavierPhraseTakesTheTextAndASingleLeftoverIsGivenBack) {
 TEST_F(SelectionTest, OverlappingOccurrencesClaimInPositionOrder) {
   settings.maxWords = 2;
   analyse({"x x x x."});
-  EXPECT_EQ(findPhrase("x x")->count, 2u);
+  EXPECT_EQ(countOf("x x"), 2u);
   EXPECT_EQ(claims(), (std::vector<int>{2, 0x11, 2, 0x11, 1}));
 }
 
@@ -49,12 +46,12 @@ TEST_F(SelectionTest, TwoPassesWithCountBlindWeightsClaimAlike) {
 TEST_F(SelectionTest, VersionComparisonNeedsEveryFile) {
   settings.versionComparison = true;
   analyse({"p q r.", "p q s.", "t u v."});
-  EXPECT_EQ(findPhrase("p q")->count, 0u);
+  EXPECT_EQ(countOf("p q"), 0u);
   for (int c : claims()) EXPECT_EQ(c, 1);
   EXPECT_EQ(similarities, (std::vector<double>{0.0, 0.0, 0.0}));
 
   analyse({"p q. p q.", "p q.", "p q."});
-  EXPECT_EQ(findPhrase("p q")->count, 4u);
+  EXPECT_EQ(countOf("p q"), 4u);
   EXPECT_EQ(similarities, (std::vector<double>{1.0, 1.0, 1.0}));
   EXPECT_EQ(claims(), (std::vector<int>{2, 0x11, 1, 2, 0x11, 1, 2, 0x11, 1, 2, 0x11, 1}));
 }
@@ -62,38 +59,20 @@ TEST_F(SelectionTest, VersionComparisonNeedsEveryFile) {
 TEST_F(SelectionTest, VersionComparisonAndEmptyFiles) {
   settings.versionComparison = true;
   analyse({"a b.", "", "a b."});  // nothing can claim in the empty file
-  EXPECT_EQ(findPhrase("a b")->count, 0u);
+  EXPECT_EQ(countOf("a b"), 0u);
   analyse({"a b.", "a b.", ""});  // trailing empty files are not visited
-  EXPECT_EQ(findPhrase("a b")->count, 2u);
+  EXPECT_EQ(countOf("a b"), 2u);
 }
 
 TEST_F(SelectionTest, VersionComparisonWithOneFileKeepsASingleOccurrenceUnmarked) {
   settings.versionComparison = true;
   setWeightFunction(WeightFunction::phraseLength);
   analyse({"a b c. a b c. b c."});
-  EXPECT_EQ(findPhrase("a b c")->count, 2u);
-  EXPECT_EQ(findPhrase("b c")->count, 1u);
+  EXPECT_EQ(countOf("a b c"), 2u);
+  EXPECT_EQ(countOf("b c"), 1u);
   EXPECT_DOUBLE_EQ(results.repetitiveness, 8.0 / 5.0);  // the last pass's claims count it
   EXPECT_EQ(similarities, std::vector<double>{1.0});
   EXPECT_EQ(claims(), (std::vector<int>{2, 8, 0x11, 1, 2, 8, 0x11, 1, 1, 1, 1}));  // the final marking does not
-}
-
-// Phrases whose matches were not kept find them again when they claim, through
-// the run index or by walking the positions; the claims come out the same.
-TEST_F(SelectionTest, ClaimsWithoutKeptMatches) {
-  for (bool versionComparison : {false, true}) {
-    settings.versionComparison = versionComparison;
-    analyse({"a b c a b. c a b c d a b c. b c d", "a b c d a. b c"});
-    const std::vector<int> kept = claims();
-    for (phrase& p : corpus.phraseStore) p.firstMatch = phrase::matchesNotKept;
-    for (bool indexed : {false, true}) {
-      corpus.runIndex = indexed ? std::make_shared<RunIndex>(corpus) : nullptr;
-      selectPass();
-      markFinal();
-      EXPECT_EQ(claims(), kept) << "indexed " << indexed << " version comparison " << versionComparison;
-    }
-    corpus.runIndex.reset();
-  }
 }
 
 }  // namespace

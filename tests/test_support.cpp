@@ -43,6 +43,10 @@ WorkingDir::~WorkingDir() { std::filesystem::current_path(previous); }
 
 std::vector<std::string> tokenTexts() {
   std::vector<std::string> texts;
+  if (corpus.textBuffer.empty()) {  // a run has dropped them: the texts of their types
+    for (uint32_t i = 0; i < corpus.tokenCount; ++i) texts.emplace_back(typeText(corpus.tokens[i]));
+    return texts;
+  }
   const char* p = corpus.textBuffer.data();
   for (uint32_t i = 0; i < corpus.tokenCount; ++i) {
     texts.emplace_back(p);

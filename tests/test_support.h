@@ -40,7 +40,8 @@ class WorkingDir {
   std::filesystem::path previous;
 };
 
-// The texts of the corpus's tokens, in token order.
+// The texts of the corpus's tokens, in token order (after a run, which drops
+// the tokens' own texts, those of their types).
 std::vector<std::string> tokenTexts();
 
 // Reads one text as the whole corpus (file "input.txt" in dir) and expects success.

@@ -17,7 +17,7 @@ class WeightsTest : public ::testing::Test {
     corpus = Corpus{};
     corpus.types.resize(2);
     corpus.tokens.resize(3);
-    for (int j = 0; j < 2; ++j) corpus.tokens[j].wordType = &corpus.types[j];
+    for (uint32_t j = 0; j < 2; ++j) corpus.tokens[j].wordType = j;
     p.tokens = corpus.tokens.data();
     p.length = 2;
   }

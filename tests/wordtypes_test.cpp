@@ -21,15 +21,14 @@ using test::tokenTexts;
 
 const type* typeNamed(const std::string& text) {
   for (const type& t : corpus.types)
-    if (text == typeText(&t)) return &t;
+    if (text == typeText(t)) return &t;
   return nullptr;
 }
 
 // The token indices of a type's positions.
 std::vector<uint32_t> positionsOf(const type* t) {
-  std::vector<uint32_t> out;
-  for (uint32_t i = 0; i < t->frequency; ++i) out.push_back(corpus.indexOf(t->positions[i]));
-  return out;
+  const uint32_t* first = corpus.positionsOf(*t);
+  return std::vector<uint32_t>(first, first + t->frequency);
 }
 
 using WordTypesTest = EngineTest;
@@ -38,10 +37,11 @@ TEST_F(WordTypesTest, CaseVariantsShareOneType) {
   readText(dir, "Dog dog DOG");
   ASSERT_EQ(corpus.typeCount, 1u);
   const type& t = corpus.types[0];
-  EXPECT_STREQ(t.text.get(), "dog");
+  EXPECT_STREQ(typeText(t), "dog");
   EXPECT_EQ(t.frequency, 3u);
   EXPECT_EQ(positionsOf(&t), (std::vector<uint32_t>{0, 2, 1}));  // capitals first, each in corpus order
-  for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(corpus.tokens[i].wordType, &t);
+  EXPECT_EQ(t.capitalized, 2u);
+  for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(corpus.tokens[i].wordType, 0u);
   EXPECT_DOUBLE_EQ(corpus.averageFrequency, 3.0);
 }
 
@@ -66,11 +66,11 @@ TEST_F(WordTypesTest, TypeTextIsTheLastFormInSortedOrder) {
 TEST_F(WordTypesTest, TypesInFoldedOrderWithLetterFlags) {
   readText(dir, "x2 b, caf\xC3\xA9 2009. A a \xE4\xB8\x81");
   std::vector<std::string> texts;
-  for (const type& t : corpus.types) texts.push_back(typeText(&t));
+  for (const type& t : corpus.types) texts.push_back(typeText(t));
   EXPECT_EQ(texts, (std::vector<std::string>{",", ".", "2009", "a", "b", "caf\xC3\xA9", "x2", "\xE4\xB8\x81"}));
   const std::map<std::string, int> letters = {{",", 0}, {".", 0}, {"2009", 0}, {"a", 1},
                                               {"b", 1}, {"caf\xC3\xA9", 1}, {"x2", 0}, {"\xE4\xB8\x81", 1}};
-  for (const type& t : corpus.types) EXPECT_EQ(t.allLetters, letters.at(typeText(&t))) << typeText(&t);
+  for (const type& t : corpus.types) EXPECT_EQ(t.allLetters, letters.at(typeText(t))) << typeText(t);
   EXPECT_DOUBLE_EQ(corpus.averageFrequency, 9.0 / 8.0);
 }
 
@@ -93,22 +93,16 @@ TEST_F(WordTypesTest, CaseSensitiveAnalysisKeepsFormsApart) {
   settings.caseSensitive = true;
   readText(dir, "Dog dog DOG dog");
   std::vector<std::string> texts;
-  for (const type& t : corpus.types) texts.push_back(typeText(&t));
+  for (const type& t : corpus.types) texts.push_back(typeText(t));
   EXPECT_EQ(texts, (std::vector<std::string>{"DOG", "Dog", "dog"}));
   EXPECT_EQ(typeNamed("dog")->frequency, 2u);
   EXPECT_DOUBLE_EQ(corpus.averageFrequency, 4.0 / 3.0);
 }
 
-TEST(InitTypeTest, CopiesAndFlags) {
-  type t;
-  initType(t, "ab1");
-  EXPECT_STREQ(t.text.get(), "ab1");
-  EXPECT_EQ(t.allLetters, 0);
-  initType(t, "");
-  EXPECT_EQ(t.allLetters, 1);
-  initType(t, nullptr);
-  EXPECT_EQ(t.text, nullptr);
-  EXPECT_EQ(t.allLetters, 1);
+TEST(AllLettersTest, EveryCharacterMustBeALetter) {
+  EXPECT_EQ(allLettersOf("ab1"), 0);
+  EXPECT_EQ(allLettersOf("caf\xC3\xA9"), 1);
+  EXPECT_EQ(allLettersOf(""), 1);
 }
 
 // The grouping must give exactly the order of compareTokens handed to the
@@ -130,12 +124,13 @@ TEST_F(WordTypesTest, PositionsFollowCompareTokens) {
     for (uint32_t i = 0; i < texts.size(); ++i) keys.push_back({texts[i].c_str(), i, caseRankOf(texts[i].c_str())});
     std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return compareTokens(a, b) < 0; });
     ASSERT_EQ(keys.size(), corpus.positions.size());
-    for (size_t i = 0; i < keys.size(); ++i) ASSERT_EQ(corpus.indexOf(corpus.positions[i]), keys[i].index) << i;
+    for (size_t i = 0; i < keys.size(); ++i) ASSERT_EQ(corpus.positions[i], keys[i].index) << i;
 
     // Every type's tokens are its frequency entries of positions.
     uint32_t total = 0;
     for (const type& t : corpus.types) {
-      for (uint32_t j = 0; j < t.frequency; ++j) ASSERT_EQ(t.positions[j]->wordType, &t);
+      for (uint32_t j = 0; j < t.frequency; ++j)
+        ASSERT_EQ(corpus.tokens[corpus.positionsOf(t)[j]].wordType, static_cast<uint32_t>(&t - corpus.types.data()));
       total += t.frequency;
     }
     EXPECT_EQ(total, corpus.tokenCount);

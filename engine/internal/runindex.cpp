@@ -1,99 +1,77 @@
 #include "engine/internal/runindex.h"
 
 #include <algorithm>
-#include <cstddef>
+#include <utility>
 
+#include "engine/internal/monitor.h"
 #include "engine/internal/suffixarray.h"
 
 namespace iterlex {
 
 namespace {
 
-// Polynomial hashing modulo the prime 2^61 - 1.
-constexpr uint64_t modulus = (uint64_t{1} << 61) - 1;
-constexpr uint64_t base = 1000003;
-
-__extension__ typedef unsigned __int128 uint128;
-
-uint64_t mulMod(uint64_t a, uint64_t b) {
-  const uint128 product = static_cast<uint128>(a) * b;
-  uint64_t r = static_cast<uint64_t>(product & modulus) + static_cast<uint64_t>(product >> 61);
-  return r >= modulus ? r - modulus : r;
+// The word types of all tokens, each file closed by a symbol of its own, so
+// that no common prefix runs from one file into the next. These symbols are
+// above every type, so their runs rank after all the tokens' runs.
+std::vector<uint32_t> typeSequence(const Corpus& c) {
+  std::vector<uint32_t> s;
+  s.reserve(size_t{c.tokenCount} + c.fileCount);
+  for (uint32_t f = 0; f < c.fileCount; ++f) {
+    for (const token* t = c.files[f].firstToken; t < c.files[f + 1].firstToken; ++t) s.push_back(t->wordType);
+    s.push_back(c.typeCount + f);
+  }
+  return s;
 }
 
-uint64_t addMod(uint64_t a, uint64_t b) {
-  const uint64_t r = a + b;
-  return r >= modulus ? r - modulus : r;
+// Turns positions in the type sequence into token indices.
+void toTokenIndices(const Corpus& c, std::vector<uint32_t>& sa) {
+  std::vector<uint32_t> fileStarts;  // where each file begins in the type sequence
+  for (uint32_t f = 0; f < c.fileCount; ++f) fileStarts.push_back(c.indexOf(c.files[f].firstToken) + f);
+  for (uint32_t& position : sa) {
+    const auto next = std::upper_bound(fileStarts.begin(), fileStarts.end(), position);
+    position -= static_cast<uint32_t>(next - fileStarts.begin()) - 1;
+  }
 }
-
-uint64_t symbol(const Corpus& c, const token& t) { return static_cast<uint64_t>(t.wordType - c.types.data()) + 1; }
 
 }  // namespace
 
-uint64_t runHash(const Corpus& c, const token* first, uint32_t n) {
-  uint64_t h = 0;
-  for (uint32_t i = 0; i < n; ++i) h = addMod(mulMod(h, base), symbol(c, first[i]));
-  return h;
-}
-
-RunIndex::RunIndex(const Corpus& c) {
+RunIndex::RunIndex(const Corpus& c, uint32_t longestWanted) {
   const uint32_t n = c.tokenCount;
+  {
+    const std::vector<uint32_t> s = typeSequence(c);
+    sa = suffixArray(s, c.typeCount + c.fileCount);
+    if (longestWanted > 0 && longestWanted < 255)
+      lcp8 = commonPrefixes<uint8_t>(s, sa, 255);
+    else
+      lcp32 = commonPrefixes<uint32_t>(s, sa, UINT32_MAX);
+  }
+  sa.resize(n);  // the files' closing symbols rank last
+  if (lcp8.empty()) lcp32.resize(n); else lcp8.resize(n);
+  toTokenIndices(c, sa);
+  rank.resize(n);
+  for (uint32_t r = 0; r < n; ++r) rank[sa[r]] = r;
 
-  // The word types of all tokens, each file closed by a symbol of its own so
-  // that no common prefix runs from one file into the next.
-  std::vector<uint32_t> s;
-  std::vector<uint32_t> where(n);
-  s.reserve(size_t{n} + c.fileCount);
-  for (uint32_t f = 0; f < c.fileCount; ++f) {
-    for (const token* t = c.files[f].firstToken; t < c.files[f + 1].firstToken; ++t) {
-      where[c.indexOf(t)] = static_cast<uint32_t>(s.size());
-      s.push_back(static_cast<uint32_t>(t->wordType - c.types.data()));
+  // For each run, the longest prefix it shares with a run that begins earlier:
+  // the larger of what it shares with the nearest earlier-beginning runs
+  // ranked before and after it (a stack over the ranks, Crochemore and Ilie).
+  earlier.assign(n, 0);
+  std::vector<std::pair<uint32_t, uint32_t>> stack;  // rank, prefix shared with the entry below
+  for (uint32_t r = 0; r <= n; ++r) {
+    if ((r & 0xFFFFF) == 0) checkCancel();
+    uint32_t shared = r < n ? commonPrefix(r) : 0;  // with the run ranked just before
+    const uint32_t start = r < n ? sa[r] : 0;
+    while (!stack.empty() && (r == n || sa[stack.back().first] > start)) {
+      const auto [below, belowShared] = stack.back();
+      stack.pop_back();
+      // start is the nearest earlier-beginning run after `below`.
+      if (r < n) earlier[sa[below]] = std::max(belowShared, shared);
+      else earlier[sa[below]] = belowShared;
+      shared = std::min(shared, belowShared);
     }
-    s.push_back(c.typeCount + f);
-  }
-  sa = suffixArray(s, c.typeCount + c.fileCount);
-  lcp = commonPrefixes(s, sa);
-
-  std::vector<uint32_t> rankAt(s.size());
-  for (uint32_t r = 0; r < sa.size(); ++r) rankAt[sa[r]] = r;
-  tokenAt.assign(sa.size(), n);
-  rankOfToken.resize(n);
-  longest.resize(n);
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint32_t r = rankAt[where[i]];
-    rankOfToken[i] = r;
-    tokenAt[r] = i;
-    longest[i] = std::max(lcp[r], r + 1 < lcp.size() ? lcp[r + 1] : 0u);
-  }
-
-  positionOf.resize(n);
-  for (uint32_t j = 0; j < n; ++j) positionOf[c.indexOf(c.positions[j])] = j;
-
-  once.assign(size_t{n} + 1, n);
-  for (uint32_t i = n; i-- > 0;) once[i] = c.tokens[i].wordType->frequency == 1 ? i : once[i + 1];
-
-  prefixHash.resize(size_t{n} + 1);
-  powers.resize(size_t{n} + 1);
-  prefixHash[0] = 0;
-  powers[0] = 1;
-  for (uint32_t i = 0; i < n; ++i) {
-    prefixHash[i + 1] = addMod(mulMod(prefixHash[i], base), symbol(c, c.tokens[i]));
-    powers[i + 1] = mulMod(powers[i], base);
+    if (r < n) stack.push_back({r, stack.empty() ? 0 : shared});
   }
 }
 
-uint64_t RunIndex::runHash(uint32_t i, uint32_t n) const {
-  return addMod(prefixHash[i + n], modulus - mulMod(prefixHash[i], powers[n]));
-}
-
-void RunIndex::occurrences(uint32_t i, uint32_t n, uint32_t anchor, std::vector<uint32_t>& out) const {
-  const size_t begin = out.size();
-  const uint32_t r = rankOfToken[i];
-  out.push_back(i);
-  for (uint32_t up = r; up > 0 && lcp[up] >= n; --up) out.push_back(tokenAt[up - 1]);
-  for (uint32_t down = r + 1; down < lcp.size() && lcp[down] >= n; ++down) out.push_back(tokenAt[down]);
-  std::sort(out.begin() + static_cast<std::ptrdiff_t>(begin), out.end(),
-            [&](uint32_t a, uint32_t b) { return positionOf[a + anchor] < positionOf[b + anchor]; });
-}
+void RunIndex::discoveryDone() { std::vector<uint32_t>().swap(earlier); }
 
 }  // namespace iterlex

@@ -1,8 +1,9 @@
 // An index of the runs of word types in the corpus, built once per run for
-// phrase discovery and counting, so that neither walks the positions of a
-// type for runs that cannot repeat.
+// phrase discovery, counting and claims, so that none of them walks the
+// positions of a type for runs that cannot repeat. See doc/discovery.md.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -12,31 +13,70 @@ namespace iterlex {
 
 class RunIndex {
  public:
-  // Indexes the corpus as it is now; the index must not outlive the corpus's tokens.
-  explicit RunIndex(const Corpus& c);
+  // Indexes the corpus as it is now; the index must not outlive the corpus's
+  // tokens. Common prefixes longer than longestWanted tokens are not told
+  // apart (pass the most words a phrase may have, or 0 for no limit).
+  RunIndex(const Corpus& c, uint32_t longestWanted);
+
+  uint32_t size() const { return static_cast<uint32_t>(sa.size()); }
+  // The token whose run of types ranks r-th among all tokens' runs (each run
+  // taken to the end of its file).
+  uint32_t tokenAt(uint32_t r) const { return sa[r]; }
+  uint32_t rankOf(uint32_t i) const { return rank[i]; }
+  // Tokens the runs from tokenAt(r - 1) and tokenAt(r) have in common (0 for r = 0).
+  uint32_t commonPrefix(uint32_t r) const { return lcp8.empty() ? lcp32[r] : lcp8[r]; }
 
   // Tokens in the longest run from token i whose word types also occur at
   // another start, with that other occurrence inside one file.
-  uint32_t longestRepeat(uint32_t i) const { return longest[i]; }
+  uint32_t longestRepeat(uint32_t i) const {
+    const uint32_t r = rank[i];
+    const uint32_t next = r + 1 < size() ? commonPrefix(r + 1) : 0;
+    return std::max(commonPrefix(r), next);
+  }
 
-  // The first token at or after i whose type occurs once; the token count if none.
-  uint32_t nextOnce(uint32_t i) const { return once[i]; }
+  // Tokens in the longest run from token i whose word types also occur at
+  // an earlier start (inside one file).
+  uint32_t longestEarlier(uint32_t i) const { return earlier[i]; }
 
-  // A hash of the word types of the n tokens from i; equal runs hash alike.
-  uint64_t runHash(uint32_t i, uint32_t n) const;
-
-  // Appends the start of every run with the word types of the n tokens from i
-  // (i itself included) that lies inside one file, ordered by where the token
-  // `anchor` places after each start stands in corpus.positions.
-  void occurrences(uint32_t i, uint32_t n, uint32_t anchor, std::vector<uint32_t>& out) const;
+  // Drops what only discovery needs.
+  void discoveryDone();
 
  private:
-  std::vector<uint32_t> longest, once, positionOf;
-  std::vector<uint64_t> prefixHash, powers;
-  std::vector<uint32_t> sa, lcp, rankOfToken, tokenAt;  // tokenAt: by suffix array position
+  std::vector<uint32_t> sa, rank;
+  std::vector<uint32_t> lcp32;  // used when prefixes are not capped below 255
+  std::vector<uint8_t> lcp8;    // else this, capped at 255
+  std::vector<uint32_t> earlier;
 };
 
-// runHash computed from the tokens directly, without an index.
-uint64_t runHash(const Corpus& c, const token* first, uint32_t n);
+// The ranks lo .. hi (inclusive) of all runs that begin with the same length
+// tokens as the run at rank r, grown step by step as the length shrinks.
+class RunInterval {
+ public:
+  RunInterval(const RunIndex& index, uint32_t r)
+      : index(&index), lo(r), hi(r), earliest(index.tokenAt(r)), latest(index.tokenAt(r)) {}
+  // Grows the interval to the runs that share length tokens; length must not
+  // grow from one call to the next.
+  void shrinkTo(uint32_t length) {
+    while (lo > 0 && index->commonPrefix(lo) >= length) take(--lo);
+    while (hi + 1 < index->size() && index->commonPrefix(hi + 1) >= length) take(++hi);
+  }
+  uint32_t first() const { return lo; }
+  uint32_t last() const { return hi; }
+  uint32_t count() const { return hi - lo + 1; }
+  // The first and the last token at which one of the runs begins.
+  uint32_t earliestStart() const { return earliest; }
+  uint32_t latestStart() const { return latest; }
+
+ private:
+  void take(uint32_t r) {
+    const uint32_t start = index->tokenAt(r);
+    earliest = std::min(earliest, start);
+    latest = std::max(latest, start);
+  }
+
+  const RunIndex* index;
+  uint32_t lo, hi;
+  uint32_t earliest, latest;
+};
 
 }  // namespace iterlex

@@ -1,69 +1,168 @@
 #include "engine/internal/suffixarray.h"
 
 #include <algorithm>
-#include <numeric>
+
+#include "engine/internal/monitor.h"
 
 namespace iterlex {
 
 namespace {
 
-// Sorts the positions in `order` stably by key[position] (counting sort).
-void sortByKey(const std::vector<uint32_t>& order, const std::vector<uint32_t>& key, uint32_t keyCount,
-               std::vector<uint32_t>& out) {
-  std::vector<uint32_t> start(keyCount + 1, 0);
-  for (uint32_t position : order) ++start[key[position] + 1];
-  std::partial_sum(start.begin(), start.end(), start.begin());
-  for (uint32_t position : order) out[start[key[position]]++] = position;
+constexpr uint32_t empty = UINT32_MAX;
+
+// Whether each suffix is S-type (smaller than the suffix after it) or L-type.
+class SuffixTypes {
+ public:
+  SuffixTypes(const uint32_t* s, uint32_t n) : bits((size_t{n} + 64) / 64, 0), n(n) {
+    // The last suffix is L-type: the end of the text is smaller than any symbol.
+    for (uint32_t i = n - 1; i-- > 0;)
+      if (s[i] < s[i + 1] || (s[i] == s[i + 1] && isS(i + 1))) bits[i / 64] |= uint64_t{1} << (i % 64);
+  }
+  bool isS(uint32_t i) const { return bits[i / 64] >> (i % 64) & 1; }
+  // Leftmost S-type: an S-type suffix after an L-type one.
+  bool isLms(uint32_t i) const { return i > 0 && i < n && isS(i) && !isS(i - 1); }
+
+ private:
+  std::vector<uint64_t> bits;
+  uint32_t n;
+};
+
+// The first (or one past the last) slot of every symbol's bucket.
+void bucketBounds(const uint32_t* s, uint32_t n, std::vector<uint32_t>& bucket, bool ends) {
+  std::fill(bucket.begin(), bucket.end(), 0);
+  for (uint32_t i = 0; i < n; ++i) ++bucket[s[i]];
+  uint32_t sum = 0;
+  for (uint32_t& b : bucket) {
+    const uint32_t count = b;
+    sum += count;
+    b = ends ? sum : sum - count;
+  }
+}
+
+// Induces the order of the L-type and then the S-type suffixes from the LMS
+// suffixes placed at the ends of their buckets.
+void induce(const uint32_t* s, uint32_t n, const SuffixTypes& types, std::vector<uint32_t>& bucket, uint32_t* sa) {
+  bucketBounds(s, n, bucket, false);
+  sa[bucket[s[n - 1]]++] = n - 1;  // induced by the end of the text, the smallest suffix
+  for (uint32_t i = 0; i < n; ++i) {
+    if ((i & 0xFFFFF) == 0) checkCancel();
+    const uint32_t j = sa[i];
+    if (j != empty && j > 0 && !types.isS(j - 1)) sa[bucket[s[j - 1]]++] = j - 1;
+  }
+  bucketBounds(s, n, bucket, true);
+  for (uint32_t i = n; i-- > 0;) {
+    if ((i & 0xFFFFF) == 0) checkCancel();
+    const uint32_t j = sa[i];
+    if (j != empty && j > 0 && types.isS(j - 1)) sa[--bucket[s[j - 1]]] = j - 1;
+  }
+}
+
+// Whether the LMS substrings at a and b (up to and including the next LMS
+// position) are equal.
+bool sameLmsSubstring(const uint32_t* s, uint32_t n, const SuffixTypes& types, uint32_t a, uint32_t b) {
+  for (uint32_t d = 0;; ++d) {
+    if (a + d == n || b + d == n) return false;  // the end of the text is unique
+    if (s[a + d] != s[b + d] || types.isS(a + d) != types.isS(b + d)) return false;
+    if (d > 0 && (types.isLms(a + d) || types.isLms(b + d))) return true;
+  }
+}
+
+void induceSort(const uint32_t* s, uint32_t n, uint32_t alphabetSize, uint32_t* sa);
+
+// Sorts the LMS substrings, names them, and sorts the LMS suffixes by sorting
+// the suffixes of the text of their names. Leaves the sorted LMS positions
+// in sa[0 .. count).
+uint32_t sortLmsSuffixes(const uint32_t* s, uint32_t n, const SuffixTypes& types, std::vector<uint32_t>& bucket,
+                         uint32_t* sa) {
+  std::fill(sa, sa + n, empty);
+  bucketBounds(s, n, bucket, true);
+  for (uint32_t i = 1; i < n; ++i)
+    if (types.isLms(i)) sa[--bucket[s[i]]] = i;
+  induce(s, n, types, bucket, sa);
+
+  uint32_t count = 0;
+  for (uint32_t i = 0; i < n; ++i)
+    if (types.isLms(sa[i])) sa[count++] = sa[i];
+  // Names by position / 2 in the free part: LMS positions are at least two apart.
+  std::fill(sa + count, sa + n, empty);
+  uint32_t names = 0, previous = empty;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t position = sa[i];
+    if (previous == empty || !sameLmsSubstring(s, n, types, position, previous)) ++names;
+    previous = position;
+    sa[count + position / 2] = names - 1;
+  }
+  std::vector<uint32_t> reduced;
+  reduced.reserve(count);
+  for (uint32_t i = count; i < n; ++i)
+    if (sa[i] != empty) reduced.push_back(sa[i]);
+
+  std::vector<uint32_t> reducedSa(count);
+  if (names < count) {
+    induceSort(reduced.data(), count, names, reducedSa.data());
+  } else {
+    for (uint32_t i = 0; i < count; ++i) reducedSa[reduced[i]] = i;
+  }
+  // reduced[i] named the i-th LMS position in text order.
+  uint32_t k = 0;
+  for (uint32_t i = 1; i < n; ++i)
+    if (types.isLms(i)) reduced[k++] = i;
+  for (uint32_t i = 0; i < count; ++i) sa[i] = reduced[reducedSa[i]];
+  return count;
+}
+
+void induceSort(const uint32_t* s, uint32_t n, uint32_t alphabetSize, uint32_t* sa) {
+  if (n == 0) return;
+  if (n == 1) {
+    sa[0] = 0;
+    return;
+  }
+  const SuffixTypes types(s, n);
+  std::vector<uint32_t> bucket(alphabetSize);
+  const uint32_t count = sortLmsSuffixes(s, n, types, bucket, sa);
+  std::vector<uint32_t> sorted(sa, sa + count);
+  std::fill(sa, sa + n, empty);
+  bucketBounds(s, n, bucket, true);
+  for (uint32_t i = count; i-- > 0;) sa[--bucket[s[sorted[i]]]] = sorted[i];
+  induce(s, n, types, bucket, sa);
 }
 
 }  // namespace
 
-// Kasai's method.
-std::vector<uint32_t> commonPrefixes(const std::vector<uint32_t>& s, const std::vector<uint32_t>& sa) {
-  const size_t n = s.size();
-  std::vector<uint32_t> rank(n), lcp(n, 0);
-  for (size_t i = 0; i < n; ++i) rank[sa[i]] = static_cast<uint32_t>(i);
-  size_t h = 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (rank[i] == 0) {
+std::vector<uint32_t> suffixArray(const std::vector<uint32_t>& s, uint32_t alphabetSize) {
+  std::vector<uint32_t> sa(s.size());
+  induceSort(s.data(), static_cast<uint32_t>(s.size()), alphabetSize, sa.data());
+  return sa;
+}
+
+// The permuted form (Kärkkäinen, Manzini and Puglisi): the common prefix of
+// every suffix with the one before it in the array, in text order, where each
+// is at least the previous one less one.
+template <class Length>
+std::vector<Length> commonPrefixes(const std::vector<uint32_t>& s, const std::vector<uint32_t>& sa, Length cap) {
+  const uint32_t n = static_cast<uint32_t>(s.size());
+  std::vector<uint32_t> permuted(n);  // first the suffix before each, then the common prefix
+  if (n == 0) return {};
+  permuted[sa[0]] = empty;
+  for (uint32_t r = 1; r < n; ++r) permuted[sa[r]] = sa[r - 1];
+  uint32_t h = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    if ((i & 0xFFFFF) == 0) checkCancel();
+    const uint32_t j = permuted[i];
+    if (j == empty) {
       h = 0;
-      continue;
+    } else {
+      while (i + h < n && j + h < n && s[i + h] == s[j + h]) ++h;
     }
-    const size_t j = sa[rank[i] - 1];
-    while (i + h < n && j + h < n && s[i + h] == s[j + h]) ++h;
-    lcp[rank[i]] = static_cast<uint32_t>(h);
+    permuted[i] = h;
     if (h > 0) --h;
   }
+  std::vector<Length> lcp(n);
+  for (uint32_t r = 0; r < n; ++r) lcp[r] = static_cast<Length>(std::min<uint32_t>(permuted[sa[r]], cap));
   return lcp;
 }
 
-// Prefix doubling: after the round for k, suffixes are ordered and ranked by
-// their first 2k symbols; it stops once every rank is distinct.
-std::vector<uint32_t> suffixArray(const std::vector<uint32_t>& s, uint32_t alphabetSize) {
-  const uint32_t n = static_cast<uint32_t>(s.size());
-  std::vector<uint32_t> sa(n), rank(s), order(n), next(n);
-  if (n == 0) return sa;
-  std::iota(order.begin(), order.end(), 0u);
-  sortByKey(order, rank, alphabetSize, sa);
-  auto classify = [&](auto sameAsPrevious) {
-    next[sa[0]] = 0;
-    for (uint32_t i = 1; i < n; ++i) next[sa[i]] = next[sa[i - 1]] + (sameAsPrevious(sa[i - 1], sa[i]) ? 0 : 1);
-    rank.swap(next);
-    return rank[sa[n - 1]] + 1;
-  };
-  uint32_t classes = classify([&](uint32_t a, uint32_t b) { return s[a] == s[b]; });
-  for (uint32_t k = 1; classes < n; k *= 2) {
-    // Order by the second half first: suffixes without one come first.
-    uint32_t j = 0;
-    for (uint32_t i = n - std::min(k, n); i < n; ++i) order[j++] = i;
-    for (uint32_t i = 0; i < n; ++i)
-      if (sa[i] >= k) order[j++] = sa[i] - k;
-    sortByKey(order, rank, classes, sa);
-    auto second = [&](uint32_t i) { return i + k < n ? int64_t{rank[i + k]} : -1; };
-    classes = classify([&](uint32_t a, uint32_t b) { return rank[a] == rank[b] && second(a) == second(b); });
-    if (k > n) break;
-  }
-  return sa;
-}
+template std::vector<uint8_t> commonPrefixes(const std::vector<uint32_t>&, const std::vector<uint32_t>&, uint8_t);
+template std::vector<uint32_t> commonPrefixes(const std::vector<uint32_t>&, const std::vector<uint32_t>&, uint32_t);
 
 }  // namespace iterlex

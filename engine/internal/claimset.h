@@ -1,0 +1,31 @@
+// The tokens claimed so far in a claim sweep: a bit per token, with a bit per
+// word of 64 tokens that says whether the word holds any claimed token and
+// one that says whether it holds only claimed tokens, so that long stretches
+// are passed over a word at a time.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace iterlex {
+
+class ClaimSet {
+ public:
+  explicit ClaimSet(uint32_t tokens);
+
+  bool claimed(uint32_t i) const { return bits[i / 64] >> (i % 64) & 1; }
+  // The first claimed token in from .. to - 1, or to when there is none.
+  uint32_t firstClaimed(uint32_t from, uint32_t to) const;
+  // The first token at or after from that is not claimed (at most the token count).
+  uint32_t firstFree(uint32_t from) const;
+  // Claims the tokens from .. to - 1.
+  void claim(uint32_t from, uint32_t to);
+
+ private:
+  uint32_t size;
+  std::vector<uint64_t> bits;
+  std::vector<uint64_t> someClaimed;  // by word: the word holds a claimed token
+  std::vector<uint64_t> allClaimed;   // by word: every token of the word is claimed
+};
+
+}  // namespace iterlex

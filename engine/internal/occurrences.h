@@ -1,0 +1,96 @@
+// The occurrences of one phrase, walked in the order in which the positions
+// of its anchor type list their anchor tokens: first those whose anchor token
+// begins with a capital, then the others, each in corpus order.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "engine/corpus.h"
+#include "engine/internal/runindex.h"
+
+namespace iterlex {
+
+// Where a phrase's occurrences are: the ranks of the run index whose runs
+// begin with its types, and its anchor.
+struct PhraseOccurrences {
+  uint32_t firstRank = 0, lastRank = 0;
+  uint32_t latestStart = 0;  // the last token an occurrence begins at
+  uint32_t length = 0;
+  uint32_t anchor = 0;       // index within the phrase of its anchor token
+  uint32_t anchorType = 0;
+
+  uint32_t count() const { return lastRank - firstRank + 1; }
+};
+
+class OccurrenceWalk {
+ public:
+  OccurrenceWalk(const Corpus& c, const RunIndex& index) : c(c), index(index) {}
+
+  // Calls visit(start, run) for every occurrence that begins in from .. to - 1,
+  // in the order of the anchor type's positions; run is 0 for those whose
+  // anchor token begins with a capital (they come first) and 1 for the others.
+  // visit returns the first start worth visiting next in the same run (more
+  // than start), so that a walk can pass over occurrences it knows to be
+  // blocked.
+  template <class Visit>
+  void forEach(const PhraseOccurrences& o, uint32_t from, uint32_t to, Visit visit);
+
+ private:
+  bool capitalized(const type& t, uint32_t token) const {
+    const uint32_t* first = c.positionsOf(t);
+    return std::binary_search(first, first + t.capitalized, token);
+  }
+
+  const Corpus& c;
+  const RunIndex& index;
+  std::vector<uint64_t> scratch;
+};
+
+template <class Visit>
+void OccurrenceWalk::forEach(const PhraseOccurrences& o, uint32_t from, uint32_t to, Visit visit) {
+  const type& anchorType = c.types[o.anchorType];
+  const bool mixed = anchorType.capitalized > 0 && anchorType.capitalized < anchorType.frequency;
+  // Few occurrences: gather them and sort them by run and start.
+  constexpr uint32_t few = 64;
+  if (o.count() <= few) {
+    scratch.clear();
+    for (uint32_t r = o.firstRank; r <= o.lastRank; ++r) {
+      const uint32_t start = index.tokenAt(r);
+      if (start < from || start >= to) continue;
+      const uint64_t run = mixed && !capitalized(anchorType, start + o.anchor);
+      scratch.push_back(run << 32 | start);
+    }
+    std::sort(scratch.begin(), scratch.end());
+    uint64_t wanted = 0;
+    for (uint64_t entry : scratch) {
+      if (entry < wanted) continue;
+      const uint32_t run = static_cast<uint32_t>(entry >> 32), start = static_cast<uint32_t>(entry);
+      wanted = uint64_t{run} << 32 | visit(start, static_cast<int>(run));
+    }
+    return;
+  }
+  // Many: walk the anchor type's positions, jumping ahead where asked.
+  const uint32_t* positions = c.positionsOf(anchorType);
+  const uint32_t bounds[3] = {0, anchorType.capitalized, anchorType.frequency};
+  const uint32_t last = std::min(to, o.latestStart + 1);
+  for (int run = 0; run < 2; ++run) {
+    const uint32_t* begin = positions + bounds[run];
+    const uint32_t* end = positions + bounds[run + 1];
+    const uint32_t* at = std::lower_bound(begin, end, from + o.anchor);
+    while (at < end) {
+      const uint32_t start = *at - o.anchor;
+      if (start >= last) break;
+      const uint32_t rank = index.rankOf(start);
+      if (rank < o.firstRank || rank > o.lastRank) {
+        ++at;
+        continue;
+      }
+      const uint32_t next = visit(start, run);
+      at = next > start + 1 ? std::lower_bound(at + 1, end, next + o.anchor) : at + 1;
+    }
+  }
+}
+
+}  // namespace iterlex
