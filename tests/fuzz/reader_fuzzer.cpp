@@ -19,12 +19,14 @@ constexpr size_t maxBytes = 4096;
 // Every token has its type, and the types group all tokens exactly once.
 void checkTypes() {
   uint64_t grouped = 0;
-  for (const type& t : corpus.types) {
+  for (uint32_t k = 0; k < corpus.typeCount; ++k) {
+    const type& t = corpus.types[k];
     for (uint32_t i = 0; i < t.frequency; ++i)
-      check(t.positions[i]->wordType == &t, "a type's positions have that type");
+      check(corpus.tokens[corpus.positionsOf(t)[i]].wordType == k, "a type's positions have that type");
     grouped += t.frequency;
   }
-  check(grouped == corpus.tokenCount && corpus.positions.size() == corpus.tokenCount,
+  check(grouped == corpus.tokenCount && corpus.positions.size() == corpus.tokenCount &&
+            corpus.types.size() == corpus.typeCount,
         "the types group every token once");
 }
 
