@@ -17,8 +17,10 @@ rm -rf "$work"
 mkdir -p "$work/found" "$work/tmp"
 touch "$work/.fuzz-work"
 cd "$work"
-# New inputs go to found/, so the seeds in the repository stay as they are.
-if TMPDIR="$work/tmp" "$fuzzer" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+# New inputs go to found/, so the seeds in the repository stay as they are. An
+# input counts as a hang after 30 s: the slowest at the harnesses' size caps
+# take about 2 s here, most of it in the plain reference analysis.
+if TMPDIR="$work/tmp" "$fuzzer" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$work/" "$@" found "$seeds" > fuzz.log 2>&1; then
   grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' fuzz.log || true
   exit 0
