@@ -32,7 +32,7 @@ class RankCounts {
 
 }  // namespace
 
-PhraseRanking::PhraseRanking(const Corpus& c, const RunIndex& index, const std::vector<PhraseGroup>& groups,
+PhraseRanking::PhraseRanking(const Corpus& c, const RunIndex& index, const LargeVector<PhraseGroup>& groups,
                              const OccurrenceTest& test, const Sentences& sentences, WeightFunction function,
                              bool perFile, uint32_t required)
     : c(c),
@@ -111,16 +111,18 @@ void PhraseRanking::forEachPhrase(uint32_t first, uint32_t last, const std::vect
   uint32_t anchor = 0;
   uint32_t g = last;
   uint32_t slot = 0;  // of the next phrase of group g among the large groups' frequencies
-  if (auto it = largeFirst.find(g); it != largeFirst.end()) slot = it->second;
-  std::vector<double> chain(earlierCounts.size());
+  auto firstSlot = [&](uint32_t group) {
+    if (largeFirst.empty()) return;
+    if (auto it = largeFirst.find(group); it != largeFirst.end()) slot = it->second;
+  };
+  firstSlot(g);
+  std::vector<double>& chain = scratchChain;
+  chain.assign(earlierCounts.size(), 0.0);
   for (uint32_t j = 0; j < groups[first].longest; ++j) {
     weights.add(sums, tokens[j].wordType);
     if (c.typeOf(tokens[j]).frequency < c.typeOf(tokens[anchor]).frequency) anchor = j;
     const uint32_t length = j + 1;
-    while (length > groups[g].longest) {
-      --g;
-      if (auto it = largeFirst.find(g); it != largeFirst.end()) slot = it->second;
-    }
+    while (length > groups[g].longest) firstSlot(--g);
     const PhraseGroup& group = groups[g];
     if (length < group.shortest || !group.mayEndAt(c, p + j)) continue;
     const uint32_t frequency = frequencyOf(group, length, slot++);
@@ -165,29 +167,35 @@ bool PhraseRanking::heavier(const RankedPhrase& a, const RankedPhrase& b) const 
   return heavier(a, earlierWeights.data() + a.earlier, b, earlierWeights.data() + b.earlier);
 }
 
-std::vector<RankedPhrase> PhraseRanking::groupHeads(const std::vector<PassCounts>& earlierCounts) {
+LargeVector<RankedPhrase> PhraseRanking::groupHeads(const std::vector<PassCounts>& earlierCounts) {
   earlierWeights.clear();
   passesRanked = earlierCounts.size();
-  std::vector<RankedPhrase> heads;
+  LargeVector<RankedPhrase> heads;
   for (uint32_t first = 0; first < groups.size();) {
     if ((first & 0xFFF) == 0) checkpoint(static_cast<double>(first) / groups.size());
     uint32_t last = first;
     while (last + 1 < groups.size() && groups[last + 1].start == groups[first].start) ++last;
     const uint32_t count = last - first + 1;
-    std::vector<RankedPhrase> best(count);
-    std::vector<std::vector<double>> bestChain(count);
-    std::vector<bool> found(count, false);
+    const size_t chainLength = earlierCounts.size();
+    std::vector<RankedPhrase>& best = scratchBest;
+    std::vector<double>& bestChain = scratchChains;  // chainLength weights a group
+    std::vector<uint8_t>& found = scratchFound;
+    best.resize(count);
+    bestChain.resize(count * chainLength);
+    found.assign(count, 0);
     forEachPhrase(first, last, earlierCounts, [&](const RankedPhrase& phrase, const std::vector<double>& chain) {
       const uint32_t i = phrase.group - first;
-      if (found[i] && !heavier(phrase, chain.data(), best[i], bestChain[i].data())) return;
+      double* kept = bestChain.data() + i * chainLength;
+      if (found[i] && !heavier(phrase, chain.data(), best[i], kept)) return;
       best[i] = phrase;
-      bestChain[i] = chain;
-      found[i] = true;
+      std::copy(chain.begin(), chain.end(), kept);
+      found[i] = 1;
     });
     for (uint32_t i = 0; i < count; ++i) {
       if (!found[i]) continue;
       best[i].earlier = static_cast<uint32_t>(earlierWeights.size());
-      earlierWeights.insert(earlierWeights.end(), bestChain[i].begin(), bestChain[i].end());
+      const double* kept = bestChain.data() + i * chainLength;
+      earlierWeights.insert(earlierWeights.end(), kept, kept + chainLength);
       heads.push_back(best[i]);
     }
     first = last + 1;

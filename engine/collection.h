@@ -45,13 +45,13 @@ class PhraseRanking {
   // file by file (perFile) only when it occurs at least `required` times.
   // Other phrases are left out of every order, since they could never claim
   // anything.
-  PhraseRanking(const Corpus& c, const RunIndex& index, const std::vector<PhraseGroup>& groups,
+  PhraseRanking(const Corpus& c, const RunIndex& index, const LargeVector<PhraseGroup>& groups,
                 const OccurrenceTest& test, const Sentences& sentences, WeightFunction function, bool perFile,
                 uint32_t required);
 
   // The heaviest phrase of every group that has one that can claim, for the
   // pass after the passes whose counts are given (none for the first pass).
-  std::vector<RankedPhrase> groupHeads(const std::vector<PassCounts>& earlierCounts);
+  LargeVector<RankedPhrase> groupHeads(const std::vector<PassCounts>& earlierCounts);
   // All phrases of one group that can claim, heaviest first.
   std::vector<RankedPhrase> groupMembers(uint32_t group, const std::vector<PassCounts>& earlierCounts);
   // Whether a goes before b in the order of the pass they were ranked for.
@@ -68,7 +68,7 @@ class PhraseRanking {
 
   const Corpus& c;
   const RunIndex& index;
-  const std::vector<PhraseGroup>& groups;
+  const LargeVector<PhraseGroup>& groups;
   const OccurrenceTest& test;
   const Sentences& sentences;
   WeightCalculator weights;
@@ -79,6 +79,10 @@ class PhraseRanking {
   std::vector<uint32_t> largeFrequencies;
   std::unordered_map<uint32_t, uint32_t> largeFirst;
   std::vector<double> earlierWeights;  // RankedPhrase::earlier points here
+  // Reused while walking the phrases of one start.
+  std::vector<double> scratchChain, scratchChains;
+  std::vector<RankedPhrase> scratchBest;
+  std::vector<uint8_t> scratchFound;
   size_t passesRanked = 0;             // earlier weights per phrase
 };
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/largevector.h"
+
 namespace iterlex {
 
 // Values of token::claim.
@@ -68,15 +70,15 @@ struct phrase {
 // Everything a run reads and builds. Arrays are allocated once at their exact size.
 struct Corpus {
   std::vector<filedata> files;    // fileCount + 1 records
-  std::vector<token> tokens;      // tokenCount + 1 records; the last is a bound, not a token
+  LargeVector<token> tokens;      // tokenCount + 1 records; the last is a bound, not a token
   token* tokensEnd = nullptr;     // the closing record
   token* lastToken = nullptr;     // the last real token; null without tokens
   // Every token's text followed by a NUL, in token order. Kept by the reader;
   // a run drops it once the types are built, since nothing after reads it.
-  std::vector<char> textBuffer;
+  LargeVector<char> textBuffer;
   std::vector<char> typeTexts;    // the texts of the types, each followed by a NUL
   std::vector<type> types;        // typeCount records, in sorted order of their texts
-  std::vector<uint32_t> positions;  // token indices grouped by type, groups in type order
+  LargeVector<uint32_t> positions;  // token indices grouped by type, groups in type order
 
   // The phrases that claimed text in the last pass, in the order of that pass
   // (heaviest first). The other phrases of the run claimed nothing and are

@@ -81,8 +81,10 @@ class Discovery {
   void recordPhrasesFrom(const Range& r, uint32_t p, uint32_t q1);
   void findSentenceRepeat(uint32_t first, uint32_t last);
 
-  bool allLetters(uint32_t i) const { return c.typeOf(c.tokens[i]).allLetters; }
-  bool occursOnce(uint32_t i) const { return c.typeOf(c.tokens[i]).frequency == 1; }
+  // What discovery asks of every token, one byte a token.
+  enum Flag : uint8_t { Letters = 1, Once = 2, Delimiter = 4 };
+  bool allLetters(uint32_t i) const { return flags[i] & Letters; }
+  bool occursOnce(uint32_t i) const { return flags[i] & Once; }
   bool mayBegin(const Range& r, uint32_t p) const { return (p == r.first && r.openStart) || allLetters(p); }
   bool mayEnd(const Range& r, uint32_t q) const { return (q == r.last && r.openEnd) || allLetters(q); }
   // The first token at or after i whose type occurs once; tokenCount if none.
@@ -95,6 +97,7 @@ class Discovery {
   const uint32_t minWords, maxWords;
   const bool sentenceLevel;
   FoundPhrases found;
+  LargeVector<uint8_t> flags;
   uint32_t onceAt = 0;  // the answer of the last nextOnce call, never decreasing
   // Phrases that may begin or end with a token that is not a word of letters,
   // by first rank and length: only they can occur before their first start.
@@ -115,11 +118,17 @@ FoundPhrases Discovery::run() {
   corpus.sentenceCount = 0;
   for (filedata& f : corpus.files) f.sentences = 0;
   if (c.tokenCount == 0) return found;
+  flags.resize(c.tokenCount);
+  for (uint32_t t = 0; t < c.tokenCount; ++t) {
+    const type& ty = c.typeOf(c.tokens[t]);
+    flags[t] = static_cast<uint8_t>((ty.allLetters ? Letters : 0) | (ty.frequency == 1 ? Once : 0) |
+                                    (isSentenceDelimiter(c.tokens[t]) ? Delimiter : 0));
+  }
   uint32_t rangeStart = 0;
   uint32_t file = 0;
   for (uint32_t t = 0; t < c.tokenCount; ++t) {
     if ((t & 0xFFFF) == 0) checkpoint(static_cast<double>(t) / c.tokenCount);
-    const bool delimiter = isSentenceDelimiter(c.tokens[t]);
+    const bool delimiter = flags[t] & Delimiter;
     bool enteredFile = false;
     while (&c.tokens[t] >= c.files[file + 1].firstToken) {
       ++file;
@@ -194,10 +203,12 @@ bool Discovery::sweepStarts(const Range& r, uint32_t from, EndScan& ends, uint32
 // begins or ends at a range bound with another token may have occurred
 // earlier where it was not allowed, so those are looked up.
 void Discovery::recordPhrasesFrom(const Range& r, uint32_t p, uint32_t q1) {
+  const uint32_t earlier = index.longestEarlier(p);
+  // Every run from p up to q1 of words of letters occurred before.
+  if (earlier >= q1 - p + 1 && allLetters(p) && allLetters(q1)) return;
   const uint32_t repeat = index.longestRepeat(p);
   if (repeat < minWords) return;
   const uint32_t top = std::min(q1, p + repeat - 1);
-  const uint32_t earlier = index.longestEarlier(p);
   RunInterval interval(index, index.rankOf(p));
   PhraseGroup* group = nullptr;
   const uint32_t openEnd = r.openEnd ? r.last : UINT32_MAX;

@@ -51,7 +51,7 @@ class Sentences {
   uint32_t lengthAround(uint32_t i) const { return lengthAround(i, 0, tokenCount); }
 
  private:
-  std::vector<uint32_t> delimiters;  // token indices, ascending
+  LargeVector<uint32_t> delimiters;  // token indices, ascending
   uint32_t tokenCount;
 };
 
@@ -85,7 +85,7 @@ struct PhraseGroup {
 // Returns the groups of all phrases in the order in which they are first
 // found: by start, and at each start from the longest run down.
 struct FoundPhrases {
-  std::vector<PhraseGroup> groups;
+  LargeVector<PhraseGroup> groups;
   uint64_t count = 0;  // phrases in all groups
 };
 FoundPhrases findPhrases(const RunIndex& index);

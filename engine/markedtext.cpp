@@ -1,58 +1,50 @@
 #include "engine/markedtext.h"
 
-#include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include "engine/corpus.h"
-#include "engine/outputfile.h"
 
 namespace iterlex {
 
 namespace {
 
-// The page being written and the input file it reproduces.
+// Writes the page of one input file: its text with the marks of its tokens.
 class PageWriter {
  public:
-  PageWriter() = default;
+  explicit PageWriter(std::FILE* page) : page(page) {}
   PageWriter(const PageWriter&) = delete;
   PageWriter& operator=(const PageWriter&) = delete;
-  ~PageWriter() { closeFiles(); }
+  ~PageWriter() {
+    if (input) std::fclose(input);
+  }
 
-  // Opens the input again and creates its page with frame and heading.
-  Status begin(const std::string& inputName, const std::string& pageName);
-  // Writes the marks and the text of one token.
-  void writeToken(const token& t);
-  // Closes the page with its end; fails when anything written was lost.
-  Status finish();
-  bool open() const { return page != nullptr; }
+  // Opens the input again and writes the whole page of the tokens first up to,
+  // not including, end. Errors of the page itself are left to its closing.
+  Status write(const std::string& inputName, const token* first, const token* end);
 
  private:
+  void writeToken(const token& t);
   void copyUpTo(int32_t offset);
-  void closeFiles();
 
-  std::FILE* page = nullptr;
+  std::FILE* page;
   std::FILE* input = nullptr;
-  std::string inputName;
-  std::string pageName;
   int64_t readPosition = 0;
   bool inputEnded = false;       // the input gave its last byte; nothing more is copied
   bool occurrenceEnded = false;  // the previous token closed a claimed occurrence
 };
 
-Status PageWriter::begin(const std::string& name, const std::string& pageFile) {
-  inputName = name;
-  pageName = pageFile;
+Status PageWriter::write(const std::string& inputName, const token* first, const token* end) {
   input = std::fopen(inputName.c_str(), "rb");
   if (!input) return Status::cannotOpen(inputName);
-  page = std::fopen(pageName.c_str(), "wb");
-  if (!page) return Status::cannotWrite(pageName, errno);
-  readPosition = 0;
-  inputEnded = false;
-  occurrenceEnded = false;
   writePageHeader(page);
   std::fputs("<h1>", page);
   writeText(page, escapeBackslashes(inputName));
   std::fputs("</h1><p>\n", page);
+  for (const token* t = first; t != end; ++t) writeToken(*t);
+  std::fputs("</p>", page);
+  writePageEnd(page);
+  if (std::ferror(input)) return Status::cannotOpen(inputName);
   return {};
 }
 
@@ -89,51 +81,37 @@ void PageWriter::copyUpTo(int32_t offset) {
   }
 }
 
-Status PageWriter::finish() {
-  std::fputs("</p>", page);
-  writePageEnd(page);
-  const bool readFailed = std::ferror(input) != 0;
-  const int error = closeOutput(page);
-  page = nullptr;
-  std::fclose(input);
-  input = nullptr;
-  if (error != 0) return Status::cannotWrite(pageName, error);
-  if (readFailed) return Status::cannotOpen(inputName);
-  return {};
-}
-
-void PageWriter::closeFiles() {
-  if (page) std::fclose(page);
-  if (input) std::fclose(input);
-  page = input = nullptr;
-}
-
 }  // namespace
 
-Status writeMarkedTexts(std::vector<std::string>* pageNames) {
+std::string markedTextPageName(const std::string& name) { return name + ".html"; }
+
+Status addMarkedTexts(OutputSet& outputs, std::vector<std::string>* pageNames, const std::atomic<bool>* cancel) {
   if (corpus.files.empty() || !corpus.tokensEnd)
     return Status::failure(StatusCode::NoResults, {}, "There are no results to write yet");
 
   std::vector<std::string> pages;
-  PageWriter writer;
-  uint32_t nextFile = 0;
-  for (const token* t = corpus.tokens.data(); t != corpus.tokensEnd; ++t) {
-    // Files without tokens share their first token with the file that holds it.
-    const filedata* owner = nullptr;
-    while (nextFile < corpus.fileCount && corpus.files[nextFile].firstToken == t) owner = &corpus.files[nextFile++];
-    if (owner) {
-      if (writer.open()) {
-        if (Status status = writer.finish(); !status.ok()) return status;
-      }
-      pages.push_back(owner->name + ".html");
-      if (Status status = writer.begin(owner->name, pages.back()); !status.ok()) return status;
-    }
-    if (writer.open()) writer.writeToken(*t);
-  }
-  if (writer.open()) {
-    if (Status status = writer.finish(); !status.ok()) return status;
+  // The tokens of file k run up to the first token of file k + 1; a file
+  // without tokens shares its first token with the next file and gets no page.
+  for (uint32_t k = 0; k < corpus.fileCount; ++k) {
+    const filedata& file = corpus.files[k];
+    const token* end = corpus.files[k + 1].firstToken;
+    if (file.firstToken == end) continue;
+    if (cancel && cancel->load(std::memory_order_relaxed)) return Status::cancelled();
+    pages.push_back(markedTextPageName(file.name));
+    const Status added = outputs.add(
+        pages.back(), [&](std::FILE* page) { return PageWriter(page).write(file.name, file.firstToken, end); });
+    if (!added.ok()) return added;
   }
   if (pageNames) pageNames->assign(pages.rbegin(), pages.rend());
+  return {};
+}
+
+Status writeMarkedTexts(std::vector<std::string>* pageNames) {
+  OutputSet outputs;
+  std::vector<std::string> pages;
+  if (Status added = addMarkedTexts(outputs, &pages); !added.ok()) return added;
+  if (Status committed = outputs.commit(); !committed.ok()) return committed;
+  if (pageNames) *pageNames = std::move(pages);
   return {};
 }
 

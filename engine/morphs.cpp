@@ -1,11 +1,9 @@
 #include "engine/morphs.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <memory>
 
 #include "engine/corpus.h"
-#include "engine/outputfile.h"
+#include "engine/outputset.h"
 #include "engine/utf8func.h"
 
 namespace iterlex {
@@ -27,13 +25,12 @@ bool writeWord(std::FILE* out, const char* text) {
 }  // namespace
 
 Status writeMorphsFile(const std::string& path) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return Status::cannotWrite(path, errno);
-  for (const type& t : corpus.types) {
-    if (!writeWord(out, typeText(t))) break;
-  }
-  const int error = closeOutput(out);
-  return error == 0 ? Status{} : Status::cannotWrite(path, error);
+  return writeOutputFile(path, [](std::FILE* out) {
+    for (const type& t : corpus.types) {
+      if (!writeWord(out, typeText(t))) break;
+    }
+    return Status{};
+  });
 }
 
 }  // namespace iterlex

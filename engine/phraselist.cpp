@@ -1,9 +1,6 @@
 #include "engine/phraselist.h"
 
-#include <cerrno>
-
 #include "engine/figures.h"
-#include "engine/outputfile.h"
 #include "engine/pageframe.h"
 #include "engine/settings.h"
 #include "engine/weights.h"
@@ -111,13 +108,12 @@ void writePhraseList(const std::vector<std::string>& fileNames, const double* si
 }
 
 Status writePhraseListFile(const std::string& path, const std::vector<std::string>& fileNames,
-                           const double* similarities, bool morphs) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return Status::cannotWrite(path, errno);
-  writePhraseList(fileNames, similarities, morphs, out, AllSections, PhraseColumns{});
-  const int error = closeOutput(out);
-  if (error != 0) return Status::cannotWrite(path, error);
-  return {};
+                           const double* similarities, bool morphs, OutputSet* outputs) {
+  const OutputWriter write = [&](std::FILE* out) {
+    writePhraseList(fileNames, similarities, morphs, out, AllSections, PhraseColumns{});
+    return Status{};
+  };
+  return outputs ? outputs->add(path, write) : writeOutputFile(path, write);
 }
 
 }  // namespace iterlex

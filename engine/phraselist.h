@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/corpus.h"
+#include "engine/outputset.h"
 #include "engine/status.h"
 
 namespace iterlex {
@@ -48,10 +49,15 @@ void writePhraseList(const std::vector<std::string>& fileNames, const double* si
 bool writePhraseRow(const phrase& p, bool morphs, std::FILE* out, long number, PhraseColumns columns,
                     const char* rowStart, const char* rowEnd);
 
-// Creates the file path and writes the page into it with every section and
-// every column. Fails with CannotWrite when the file cannot be created or
-// written. Before the first run the file is created empty.
+// What the user is told the page is, when it would overwrite an input.
+inline constexpr const char* phraseListPageWhat = "the phrase list page";
+
+// Writes the page into the file path with every section and every column,
+// whole or not at all (see OutputSet). With outputs given, the page joins that
+// set and takes its place when the caller commits the set; otherwise at once.
+// Fails with CannotWrite when the file cannot be created or written. Before
+// the first run the file is created empty.
 Status writePhraseListFile(const std::string& path, const std::vector<std::string>& fileNames,
-                           const double* similarities, bool morphs);
+                           const double* similarities, bool morphs, OutputSet* outputs = nullptr);
 
 }  // namespace iterlex

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -49,6 +50,7 @@ struct Counter {
   bool full() const { return false; }
   void begin(int32_t) {}
   void store(unsigned char) { ++chars; }
+  void storeRun(const unsigned char*, size_t count) { chars += count; }
   void end(int32_t) { ++tokens; }
 };
 
@@ -56,8 +58,8 @@ struct Counter {
 // It refuses to go past them, so a file that changed in between cannot
 // overflow anything; the caller then sees the counts differ.
 struct Storer {
-  std::vector<token>& tokens;
-  std::vector<char>& text;
+  LargeVector<token>& tokens;
+  LargeVector<char>& text;
   uint64_t tokenCount = 0;
   uint64_t written = 0;
   bool overflow = false;
@@ -72,6 +74,14 @@ struct Storer {
       return;
     }
     text[written++] = static_cast<char>(b);
+  }
+  void storeRun(const unsigned char* bytes, size_t count) {
+    if (count > text.size() - written) {
+      overflow = true;
+      return;
+    }
+    std::memcpy(text.data() + written, bytes, count);
+    written += count;
   }
   void end(int32_t pos) {
     if (tokenCount == tokens.size() - 1 || written == text.size()) {
@@ -93,6 +103,35 @@ class Scanner {
   void beginFile() {
     tokenOpen = false;
     pos = 0;
+  }
+
+  // Handles the bytes from `at` up to `end` and returns where it stopped: after
+  // one byte, or after a run of bytes of a token or a run of blanks, which
+  // are taken together as handle() would take them one by one.
+  const unsigned char* handleSome(const unsigned char* at, const unsigned char* end) {
+    const CharClass first = charClassOf(*at);
+    if (first == PartOfToken) {
+      if (state != InToken) {
+        state = InToken;
+        mode.begin(offset());
+        tokenOpen = true;
+      }
+      const unsigned char* stop = at + 1;
+      while (stop < end && charClassOf(*stop) == PartOfToken) ++stop;
+      mode.storeRun(at, static_cast<size_t>(stop - at));
+      pos += stop - at;
+      return stop;
+    }
+    if (first == WhiteSpace || first == TokenDelimiter) {
+      endOpenToken();
+      state = AfterDelimiter;
+      const unsigned char* stop = at + 1;
+      while (stop < end && (charClassOf(*stop) == WhiteSpace || charClassOf(*stop) == TokenDelimiter)) ++stop;
+      pos += stop - at;
+      return stop;
+    }
+    handle(*at);
+    return at + 1;
   }
 
   void handle(unsigned char b) {
@@ -158,12 +197,11 @@ uint64_t scanFile(std::FILE* file, Scanner<Mode>& scanner, const Mode& mode, uin
   for (;;) {
     const size_t got = std::fread(buffer, 1, chunk, file);
     if (got == 0) break;
-    for (size_t i = 0; i < got; ++i) {
-      if (length == limit || mode.full()) return limit + 1;
-      scanner.handle(buffer[i]);
-      ++length;
-    }
+    if (got > limit - length || mode.full()) return limit + 1;
+    for (const unsigned char* at = buffer; at < buffer + got;) at = scanner.handleSome(at, buffer + got);
+    length += got;
   }
+  if (mode.full()) return limit + 1;
   scanner.handle(0);
   return length;
 }

@@ -47,7 +47,7 @@ class PreviousRun {
   DecoderState keptDecoder;
 };
 
-Status cancelledStatus() { return Status::failure(StatusCode::Cancelled, {}, "The analysis was cancelled"); }
+Status cancelledStatus() { return Status::cancelled(); }
 
 // Reads the inputs, or in the Morphs task their word types as sentences.
 Status readInput(const std::vector<std::string>& fileNames, bool morphs) {
@@ -58,7 +58,7 @@ Status readInput(const std::vector<std::string>& fileNames, bool morphs) {
   } else {
     checkUtf8();
   }
-  std::vector<char>().swap(corpus.textBuffer);  // nothing after this reads the tokens' own texts
+  LargeVector<char>().swap(corpus.textBuffer);  // nothing after this reads the tokens' own texts
   return {};
 }
 
@@ -78,7 +78,37 @@ void analyse(std::vector<double>& similarities) {
   markFinal(index);
 }
 
+// ---- The files a run writes ----------------------------------------------
+
+// Writes the marked-text pages into pages, or abandons the set when one cannot
+// be written or the run is cancelled between pages.
+Status addRunPages(OutputSet& pages, const RunControl* control) {
+  Status status = addMarkedTexts(pages, nullptr, control ? control->cancel : nullptr);
+  if (!status.ok()) pages.abandon();
+  return status;
+}
+
+// Puts the pages in place when the run owns them, and tells the outcome which
+// pages were written or where they failed.
+void finishPages(RunOutcome& outcome, Status prepared, OutputSet* ownPages) {
+  if (prepared.ok() && ownPages) {
+    prepared = ownPages->commit();
+    outcome.pageNames.assign(ownPages->committed().rbegin(), ownPages->committed().rend());
+  }
+  if (!prepared.ok()) outcome.pagesFolder = folderOf(prepared.path);
+  outcome.pages = std::move(prepared);
+}
+
 }  // namespace
+
+std::vector<PlannedOutput> runOutputs(const std::vector<std::string>& fileNames, bool morphs, bool writePages) {
+  std::vector<PlannedOutput> outputs;
+  if (morphs) outputs.push_back({morphsFileName, morphsWordListWhat});
+  for (const std::string& page : morphs ? std::vector<std::string>{morphsFileName} : fileNames) {
+    if (writePages) outputs.push_back({markedTextPageName(page), markedTextPageWhat});
+  }
+  return outputs;
+}
 
 const char* runStageText(RunStage stage) {
   switch (stage) {
@@ -93,10 +123,19 @@ const char* runStageText(RunStage stage) {
 }
 
 RunOutcome runAnalysis(const std::vector<std::string>& fileNames, double* perFile, bool morphs, bool writePages,
-                       const RunControl* control) {
+                       const RunControl* control, OutputSet* pages) {
+  if (Status spared = checkInputsSpared(fileNames, runOutputs(fileNames, morphs, writePages)); !spared.ok()) {
+    RunOutcome outcome;
+    outcome.status = std::move(spared);
+    return outcome;
+  }
   MonitoredRun monitored(control);
   PreviousRun previous;
   std::vector<double> similarities(fileNames.size(), 0.0);
+  // The pages go to temporaries before the run completes, so that a cancel
+  // while they are written still leaves the previous run in place.
+  OutputSet ownPages;
+  Status pagesPrepared;
   try {
     enterStage(RunStage::Reading);
     if (Status status = readInput(fileNames, morphs); !status.ok()) {
@@ -104,8 +143,14 @@ RunOutcome runAnalysis(const std::vector<std::string>& fileNames, double* perFil
       return RunOutcome{status, {}, 1.0, {}};
     }
     analyse(similarities);
+    if (writePages) {
+      enterStage(RunStage::Pages);
+      pagesPrepared = addRunPages(pages ? *pages : ownPages, control);
+      if (pagesPrepared.code == StatusCode::Cancelled) throw RunCancelled{};
+    }
     checkCancel();
   } catch (const RunCancelled&) {
+    if (pages) pages->abandon();
     previous.restore();
     return RunOutcome{cancelledStatus(), {}, 1.0, {}};
   }
@@ -116,10 +161,7 @@ RunOutcome runAnalysis(const std::vector<std::string>& fileNames, double* perFil
   outcome.repetitiveness = results.repetitiveness;
   if (perFile) std::copy(similarities.begin(), similarities.end(), perFile);
   outcome.figures = currentRunFigures(std::move(similarities));
-  if (writePages) {
-    if (control && control->progress) control->progress(RunStage::Pages, 0.0);
-    outcome.pages = writeMarkedTexts();
-  }
+  if (writePages) finishPages(outcome, std::move(pagesPrepared), pages ? nullptr : &ownPages);
   return outcome;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/inputguard.h"
+#include "engine/outputset.h"
 #include "engine/runfigures.h"
 #include "engine/status.h"
 
@@ -29,32 +31,54 @@ struct RunControl {
 };
 
 struct RunOutcome {
-  // Not ok: the inputs could not be read, "words.txt" could not be written, or
-  // the run was cancelled; then nothing of the previous run was changed.
+  // Not ok: a file the run would write is one of its inputs, the inputs could
+  // not be read, "words.txt" could not be written, or the run was cancelled;
+  // then nothing of the previous run was changed and no page was written (in
+  // the Morphs task "words.txt" is replaced as soon as it is complete).
   Status status;
-  // Not ok: the analysis ran, but a marked-text page could not be written.
+  // Not ok: the analysis ran and its figures are here, but the marked-text
+  // pages could not be written; then no page was (see pagesFolder).
   Status pages;
   double repetitiveness = 1.0;
   RunFigures figures;  // the figures of the run, when status is ok
+  // The full names of the pages the run put in place, most recent first; empty
+  // when the caller's output set holds them.
+  std::vector<std::string> pageNames;
+  // When pages is not ok: the full name of the folder the failed page was for.
+  std::string pagesFolder;
 };
 
 // The name of the intermediate file of the Morphs task, in the working directory.
 inline constexpr const char* morphsFileName = "words.txt";
 
+// Every file a run of runAnalysis with these arguments may write, with what it
+// is: a page for each input, or in the Morphs task "words.txt" and its page.
+// A caller that writes more files after the run adds them to this list before
+// it checks the list against the inputs (checkInputsSpared).
+std::vector<PlannedOutput> runOutputs(const std::vector<std::string>& fileNames, bool morphs, bool writePages);
+
 // Reads the files as one corpus and analyses it with the current settings.
 // perFile is null or has room for one value per name; entry i receives the
 // similarity of file i. With morphs set, the word types of the files are
 // written to "words.txt", one per line as a sentence of characters, and that
-// file is analysed instead.
+// file is analysed instead; "words.txt" is in place, whole, before it is read.
+//
+// Before anything is read or written, the files of runOutputs are checked
+// against the inputs: when one of them is an input the run fails with
+// WouldOverwriteInput.
 //
 // The run ends by writing the marked-text pages beside the inputs, unless
-// writePages is false.
+// writePages is false, each whole or not at all: all of them replace their
+// previous files together, or none does. With pages given, they join that
+// set instead and take their place when the caller commits it (after adding
+// files of its own); on a page failure or a cancel the run abandons the set.
 //
-// When an input cannot be read (see readCorpus), when "words.txt" cannot be
-// written (CannotWrite) or when the run is cancelled (Cancelled), the previous
+// When a file would overwrite an input, when an input cannot be read (see
+// readCorpus), when "words.txt" cannot be written (CannotWrite) or when the
+// run is cancelled (Cancelled), even while pages are written, the previous
 // run's corpus and figures stay as they were.
 RunOutcome runAnalysis(const std::vector<std::string>& fileNames, double* perFile, bool morphs,
-                       bool writePages = true, const RunControl* control = nullptr);
+                       bool writePages = true, const RunControl* control = nullptr, OutputSet* pages = nullptr);
 
 // Puts the engine back into its start-up state: default settings and input
 // filter, UTF-8 decoding on, no corpus, no figures, no chart.

@@ -15,6 +15,10 @@ namespace iterlex {
 
 namespace {
 
+// A group with at most this many occurrences is looked at occurrence by
+// occurrence before its phrases walk them in order.
+constexpr uint32_t fewOccurrences = 64;
+
 // The files a phrase must occur in to keep claims in the Version comparison
 // task: those up to the last file with tokens (the walk over the files ends
 // at the first whose first token is the end of the corpus).
@@ -53,6 +57,7 @@ class Claimer {
   // Claims the taken occurrences for good.
   void commit(const std::vector<uint32_t>& taken, uint32_t length);
   bool claimed(uint32_t token) const { return claims.claimed(token); }
+  uint32_t firstClaimed(uint32_t from, uint32_t to) const { return claims.firstClaimed(from, to); }
   uint32_t claimedIn(uint32_t file) const { return claimedInFile[file]; }
 
  private:
@@ -119,7 +124,7 @@ PhraseOccurrences occurrencesOf(const PhraseGroup& g, const RankedPhrase& p) {
 // One pass: the phrases in order, each claiming on what the heavier ones left.
 class Pass {
  public:
-  Pass(const Corpus& c, const RunIndex& index, const std::vector<PhraseGroup>& groups, PhraseRanking& ranking,
+  Pass(const Corpus& c, const RunIndex& index, const LargeVector<PhraseGroup>& groups, PhraseRanking& ranking,
        const Sentences& sentences, const OccurrenceTest& test, bool perFile)
       : c(c),
         index(index),
@@ -139,13 +144,14 @@ class Pass {
 
  private:
   uint32_t claim(const RankedPhrase& p);
-  // Whether no phrase of the group can claim any more: fewer of its
-  // occurrences than it needs still begin on a free token.
-  bool exhausted(const PhraseGroup& g) const;
+  // The longest phrase of the group that may still claim: a phrase claims
+  // only where its tokens are all free, and it needs some number of such
+  // occurrences. 0 when none may (shorter than the group's shortest).
+  uint32_t longestClaimable(const PhraseGroup& g) const;
 
   const Corpus& c;
   const RunIndex& index;
-  const std::vector<PhraseGroup>& groups;
+  const LargeVector<PhraseGroup>& groups;
   PhraseRanking& ranking;
   Claimer claimer;
   const bool perFile;
@@ -154,7 +160,20 @@ class Pass {
 };
 
 uint32_t Pass::claim(const RankedPhrase& p) {
-  const PhraseOccurrences o = occurrencesOf(groups[p.group], p);
+  const PhraseGroup& g = groups[p.group];
+  // Most phrases find their text taken: a look at a few occurrences in any
+  // order tells whether enough of them are free before the walk in order.
+  // (The walk over many occurrences passes over claimed stretches itself.)
+  const uint32_t needed = perFile ? visitedFiles : 2;
+  if (g.occurrences() <= fewOccurrences) {
+    uint32_t free = 0;
+    for (uint32_t r = g.firstRank; r <= g.lastRank && free < needed; ++r) {
+      const uint32_t start = index.tokenAt(r);
+      free += claimer.firstClaimed(start, start + p.length) == start + p.length;
+    }
+    if (free < needed) return 0;
+  }
+  const PhraseOccurrences o = occurrencesOf(g, p);
   taken.clear();
   if (!perFile) {
     claimer.findFree(o, 0, c.tokenCount, false, taken);
@@ -170,15 +189,32 @@ uint32_t Pass::claim(const RankedPhrase& p) {
   return static_cast<uint32_t>(taken.size());
 }
 
-bool Pass::exhausted(const PhraseGroup& g) const {
+uint32_t Pass::longestClaimable(const PhraseGroup& g) const {
   const uint32_t needed = perFile ? visitedFiles : 2;
-  uint32_t free = 0;
-  for (uint32_t r = g.firstRank; r <= g.lastRank && free < needed; ++r) free += !claimer.claimed(index.tokenAt(r));
-  return free < needed;
+  // Of the free runs from the occurrences' starts, the needed-th longest.
+  uint32_t best[2] = {0, 0};
+  if (g.occurrences() > fewOccurrences) return g.longest;  // too many to look at each time
+  if (needed > 2) {
+    uint32_t free = 0;
+    for (uint32_t r = g.firstRank; r <= g.lastRank && free < needed; ++r) free += !claimer.claimed(index.tokenAt(r));
+    return free < needed ? 0 : g.longest;
+  }
+  for (uint32_t r = g.firstRank; r <= g.lastRank; ++r) {
+    const uint32_t start = index.tokenAt(r);
+    const uint32_t run = claimer.firstClaimed(start, start + g.longest) - start;
+    if (run > best[0]) {
+      best[1] = best[0];
+      best[0] = run;
+    } else if (run > best[1]) {
+      best[1] = run;
+    }
+  }
+  const uint32_t longest = best[needed - 1];
+  return longest < g.shortest ? 0 : longest;
 }
 
 std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts) {
-  std::vector<RankedPhrase> heads = ranking.groupHeads(earlierCounts);
+  LargeVector<RankedPhrase> heads = ranking.groupHeads(earlierCounts);
   auto heavier = [&](const RankedPhrase& a, const RankedPhrase& b) { return ranking.heavier(a, b); };
   std::sort(heads.begin(), heads.end(), heavier);
   // Further phrases of groups that may still claim wait here for their turn.
@@ -205,13 +241,16 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
     if (const uint32_t count = claim(p)) claims.push_back({p, count});
 
     const PhraseGroup& g = groups[p.group];
-    if (g.shortest == g.longest || exhausted(g)) continue;
+    if (g.shortest == g.longest) continue;
+    const uint32_t longest = longestClaimable(g);
+    if (longest == 0) continue;
     auto [rest, fresh] = rests.try_emplace(p.group);
     if (fresh) {
       rest->second.phrases = ranking.groupMembers(p.group, earlierCounts);
       rest->second.next = 1;  // the first is the group's head, just claimed
     }
     Rest& r = rest->second;
+    while (r.next < r.phrases.size() && r.phrases[r.next].length > longest) ++r.next;
     if (r.next < r.phrases.size()) waiting.push(r.phrases[r.next++]);
   }
   return claims;
@@ -231,7 +270,7 @@ void Pass::leaveUnmatched() const {
 
 }  // namespace
 
-void selectPhrases(const RunIndex& index, const std::vector<PhraseGroup>& groups) {
+void selectPhrases(const RunIndex& index, const LargeVector<PhraseGroup>& groups) {
   corpus.phrases.clear();
   if (!corpus.hasPhraseTable) return;
   const Corpus& c = corpus;

@@ -24,7 +24,7 @@ class RunIndex;
 // Leaves in corpus.phrases the phrases that claimed text in the last pass, in
 // its order, and corpus.unmatchedTokens and every file's unmatched as its
 // claims leave them. Does nothing before the first run has found phrases.
-void selectPhrases(const RunIndex& index, const std::vector<PhraseGroup>& groups);
+void selectPhrases(const RunIndex& index, const LargeVector<PhraseGroup>& groups);
 
 // After the last pass: every phrase of corpus.phrases whose count is above 1
 // claims again, in order, on a freed corpus, its free occurrences anywhere in

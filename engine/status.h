@@ -13,6 +13,7 @@ enum class StatusCode {
   TooLarge,        // an input file or the corpus exceeds what the 32-bit fields can hold
   InputChanged,    // an input file changed while it was being read
   CannotWrite,     // an output file cannot be created or written
+  WouldOverwriteInput,  // an output file of the run is one of its input files
   NoResults,       // there is no run whose results could be written
   Cancelled,       // the user stopped the run
 };
@@ -38,6 +39,8 @@ struct Status {
     if (error != 0) message.append(": ").append(std::strerror(error));
     return failure(StatusCode::CannotWrite, path, std::move(message));
   }
+  // A run, or its pages, stopped by the user.
+  static Status cancelled() { return failure(StatusCode::Cancelled, {}, "The analysis was cancelled"); }
 };
 
 }  // namespace iterlex

@@ -76,19 +76,37 @@ double WeightCalculator::logFactorialOf(uint32_t count) {
 }
 
 // The terms vanish once N - i L + 1 is no longer positive, and adding 0.0 to
-// the (never negative) sum leaves it as it is; so each length keeps the
-// running sums up to the largest count asked for.
+// the (never negative) sum leaves it as it is. Each length keeps its running
+// sums for the small counts most phrases have; larger counts go on from there.
 double WeightCalculator::sumOfLogs(uint32_t count, uint32_t length) {
+  constexpr uint32_t keptCounts = 64, keptLengths = 4096;
+  const double L = length;
+  if (length >= keptLengths) {  // few counts each, and few phrases share a length this long
+    double sum = 0.0;
+    for (uint32_t i = 1; i <= count; ++i) {
+      const double term = n - i * L + 1;
+      if (term <= 0) break;
+      sum += std::log(term);
+    }
+    return sum;
+  }
+  if (logSums.size() <= length) logSums.resize(size_t{length} + 1);
   std::vector<double>& sums = logSums[length];
   if (sums.empty()) sums.push_back(0.0);
-  const double L = length;
-  while (sums.size() <= count) {
+  while (sums.size() <= std::min(count, keptCounts)) {
     const uint32_t i = static_cast<uint32_t>(sums.size());
     const double term = n - i * L + 1;
     if (term <= 0) return sums.back();
     sums.push_back(sums.back() + std::log(term));
   }
-  return sums[count];
+  if (count < sums.size()) return sums[count];
+  double sum = sums.back();
+  for (uint32_t i = static_cast<uint32_t>(sums.size()); i <= count; ++i) {
+    const double term = n - i * L + 1;
+    if (term <= 0) break;
+    sum += std::log(term);
+  }
+  return sum;
 }
 
 double WeightCalculator::probabilisticB(uint32_t count, uint32_t length, const token* first) {

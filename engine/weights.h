@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/corpus.h"
@@ -63,7 +62,7 @@ class WeightCalculator {
   double n, logN, average;
   std::vector<double> inverse, relative, logs, share;  // by type
   std::vector<double> logFactorials;
-  std::unordered_map<uint32_t, std::vector<double>> logSums;  // by length, by count
+  std::vector<std::vector<double>> logSums;  // by length, by count
 };
 
 }  // namespace iterlex

@@ -35,7 +35,7 @@ int compareTexts(const char* a, const char* b) {
 // The distinct written forms of the tokens and the form of every token.
 struct Forms {
   std::vector<const char*> texts;
-  std::vector<uint32_t> ofToken;
+  LargeVector<uint32_t> ofToken;
 };
 
 uint64_t hashText(const char* text, size_t* length) {
@@ -122,10 +122,10 @@ std::vector<uint32_t> groupForms(const Forms& forms, uint32_t* groupCount) {
 // them one by one. A form gives the same rank as long as the program-wide
 // decoder state stays as it was, and that state changes at most once, so each
 // form is ranked at most once in either state.
-std::vector<uint8_t> rankTokens(const Forms& forms) {
+LargeVector<uint8_t> rankTokens(const Forms& forms) {
   constexpr uint8_t unknown = 2;
   std::vector<uint8_t> rankWhileUtf8(forms.texts.size(), unknown), rankAfter(forms.texts.size(), unknown);
-  std::vector<uint8_t> ranks(forms.ofToken.size());
+  LargeVector<uint8_t> ranks(forms.ofToken.size());
   for (size_t i = 0; i < forms.ofToken.size(); ++i) {
     const uint32_t f = forms.ofToken[i];
     uint8_t& known = utf8.utf8 ? rankWhileUtf8[f] : rankAfter[f];
@@ -150,7 +150,7 @@ int compareTokens(const TokenSortKey& a, const TokenSortKey& b) {
 // (group of their form, caseRank): a stable counting sort.
 void buildTypes(Corpus& c) {
   const Forms forms = findForms(c);
-  const std::vector<uint8_t> caseRank = rankTokens(forms);
+  const LargeVector<uint8_t> caseRank = rankTokens(forms);
   uint32_t groupCount = 0;
   const std::vector<uint32_t> groupOf = groupForms(forms, &groupCount);
 

@@ -1,18 +1,18 @@
 // Runs the built iterlex-cli and checks what it prints, writes and returns.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
+#include <sys/mount.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "tests/cli_support.h"
 #include "tests/report_support.h"
 #include "tests/test_support.h"
 
@@ -20,49 +20,14 @@ namespace iterlex {
 namespace {
 
 namespace fs = std::filesystem;
+using test::CliResult;
+using test::filesIn;
 using test::readFile;
 using test::ScratchDir;
 
-struct CliResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs iterlex-cli with args in the working directory cwd; its output goes to
-// files outside cwd so that the test sees exactly what the program wrote.
-CliResult runCli(const std::vector<std::string>& args, const fs::path& cwd) {
-  static const ScratchDir outputs;
-  const std::string outPath = (outputs.path() / "stdout").string(), errPath = (outputs.path() / "stderr").string();
-  std::vector<char*> argv{const_cast<char*>(ITERLEX_CLI)};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-
-  const pid_t child = fork();
-  if (child == 0) {
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0 || chdir(cwd.c_str()) != 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(125);
-    execv(ITERLEX_CLI, argv.data());
-    _exit(126);
-  }
-  CliResult result;
-  int wstatus = 0;
-  if (child > 0 && waitpid(child, &wstatus, 0) == child && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-  result.out = readFile(outPath);
-  result.err = readFile(errPath);
-  return result;
-}
-
-std::set<std::string> filesIn(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) names.insert(entry.path().lexically_relative(dir));
-  return names;
-}
-
 class CliTest : public ::testing::Test {
  protected:
-  CliResult run(const std::vector<std::string>& args) { return runCli(args, dir.path()); }
+  CliResult run(const std::vector<std::string>& args) { return test::runCli(args, dir.path()); }
   std::string path(const std::string& name) const { return (dir.path() / name).string(); }
   ScratchDir dir;
 };
@@ -296,25 +261,150 @@ TEST_F(CliTest, ByteClassesAndWordLimits) {
   }
 }
 
+// The files under dir with their bytes; a link shows where it leads.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : filesIn(dir)) {
+    const fs::path file = dir / name;
+    if (fs::is_symlink(file))
+      files[name] = "link to " + fs::read_symlink(file).string();
+    else if (fs::is_directory(file))
+      files[name] = "(folder)";
+    else
+      files[name] = readFile(file.string());
+  }
+  return files;
+}
+
+// No file the run would write may be one of its inputs, whatever the name
+// that reaches it; the run then stops before it writes anything.
+TEST_F(CliTest, NeverWritesOverAnInput) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;  // empty: the run goes ahead
+    std::string link;     // made before the run: link -> target, hard or symbolic
+    std::string target = {};
+    bool hard = false;
+  } cases[] = {
+      {{"--phrases=in.txt", "in.txt"}, "in.txt is one of the input files; the phrase list page would overwrite it", ""},
+      {{"--no-marked-text", "--phrases=./in.txt", "in.txt"},
+       "./in.txt is one of the input files; the phrase list page would overwrite it", ""},
+      {{"a", "a.html"}, "a.html is one of the input files; its marked-text page would overwrite it", ""},
+      {{"--no-marked-text", "a", "a.html"}, "", ""},
+      {{"--task=morphs", "words.txt"}, "words.txt is one of the input files; the Morphs word list would overwrite it",
+       ""},
+      {{"--task=morphs", "in.txt", "words.txt.html"},
+       "words.txt.html is one of the input files; its marked-text page would overwrite it", ""},
+      {{"b.txt", "in.txt"}, "b.txt.html is one of the input files; its marked-text page would overwrite it",
+       "b.txt.html", "in.txt"},
+      {{"b.txt", "in.txt"}, "b.txt.html is one of the input files; its marked-text page would overwrite it",
+       "b.txt.html", "in.txt", true},
+      {{"--no-marked-text", "--phrases=a.html", "link.txt"},
+       "a.html is one of the input files; the phrase list page would overwrite it", "link.txt", "a.html"},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    const fs::path folder = dir.path() / std::to_string(++number);
+    fs::create_directory(folder);
+    for (const char* name : {"in.txt", "a", "a.html", "b.txt", "words.txt", "words.txt.html"})
+      dir.write(folder.filename() / name, "x y x y");
+    if (c.hard) fs::create_hard_link(folder / c.target, folder / c.link);
+    if (!c.hard && !c.link.empty()) fs::create_symlink(c.target, folder / c.link);
+    const auto before = snapshot(folder);
+
+    const CliResult result = test::runCli(c.args, folder);
+    const std::string shown = testing::PrintToString(c.args) + (c.link.empty() ? "" : " " + c.link);
+    EXPECT_EQ(result.status, c.message.empty() ? 0 : 1) << shown;
+    EXPECT_EQ(result.err, c.message.empty() ? "" : c.message + "\n") << shown;
+    if (!c.message.empty()) {
+      EXPECT_EQ(result.out, "") << shown;
+    }
+    EXPECT_EQ(snapshot(folder), before) << shown;
+  }
+}
+
+// A page that cannot be written fails the run (exit status 1) after the
+// figures are printed; no page of the run is put in place, and every file of
+// the folder stays as it was.
 TEST_F(CliTest, OutputsThatCannotBeWrittenFail) {
-  dir.write("a.txt", "a b a b");
-  fs::create_directory(dir.path() / "words.txt");
-  CliResult result = run({"--task=morphs", "a.txt"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_NE(result.err.find("words.txt"), std::string::npos) << result.err;
+  struct Case {
+    std::vector<std::string> args;
+    std::string folderInTheWay;  // a folder where the run wants a file
+    std::string message;
+    bool figures = true;
+  } cases[] = {
+      {{"--task=morphs", "a.txt"}, "words.txt", "Cannot write words.txt: Is a directory", false},
+      {{"--phrases=list.html", "a.txt", "b.txt"}, "b.txt.html", "Cannot write b.txt.html: Is a directory"},
+      {{"--no-marked-text", "--phrases=list.html", "a.txt"}, "list.html", "Cannot write list.html: Is a directory"},
+      {{"--phrases=nowhere/list.html", "a.txt", "b.txt"}, "", "Cannot write nowhere/list.html: No such file or directory"},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    const fs::path folder = dir.path() / std::to_string(++number);
+    fs::create_directory(folder);
+    dir.write(folder.filename() / "a.txt", "a b a b");
+    dir.write(folder.filename() / "b.txt", "a b");
+    dir.write(folder.filename() / "a.txt.html", "previous page");
+    if (!c.folderInTheWay.empty()) fs::create_directory(folder / c.folderInTheWay);
+    const auto before = snapshot(folder);
 
-  fs::create_directory(dir.path() / "a.txt.html");
-  result = run({"a.txt"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_NE(result.err.find("a.txt.html: Is a directory"), std::string::npos) << result.err;
+    const CliResult result = test::runCli(c.args, folder);
+    const std::string shown = testing::PrintToString(c.args);
+    EXPECT_EQ(result.status, 1) << shown;
+    EXPECT_EQ(result.err, c.message + "\n") << shown;
+    EXPECT_EQ(result.out.starts_with("Repetitiveness (phrase & sentence level)\n"), c.figures) << shown << result.out;
+    EXPECT_EQ(snapshot(folder), before) << shown;
+  }
+}
 
-  fs::create_directory(dir.path() / "list.html");
-  result = run({"--no-marked-text", "--phrases=list.html", "a.txt"});
+// A folder on a file system of its own that is full after 64 KiB; mounting it
+// needs root.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const fs::path& folder) : folder(folder) {
+    fs::create_directory(folder);
+    mounted = geteuid() == 0 && mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
+  }
+  ~SmallDisk() {
+    if (mounted) umount2(folder.c_str(), MNT_DETACH);
+  }
+  // Writes to a new file until nothing more fits.
+  void fill() const {
+    std::FILE* filler = std::fopen((folder / "filler").c_str(), "wb");
+    const std::string block(4096, 'x');
+    while (filler && std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
+    }
+    if (filler) std::fclose(filler);
+  }
+
+  fs::path folder;
+  bool mounted = false;
+};
+
+// On a full disk the previous page and phrase list stay whole, and no
+// temporary file is left.
+TEST_F(CliTest, FullDiskLeavesThePreviousFiles) {
+  const SmallDisk disk(dir.path() / "disk");
+  if (!disk.mounted) GTEST_SKIP() << "a full disk is tried on a small tmpfs, which only root can mount";
+  std::string text;
+  while (text.size() < 16'000) text += "a b c.\n";  // its page is four times as long: it cannot fit
+  dir.write("disk/k.txt", text);
+  dir.write("disk/k.txt.html", "previous page");
+  dir.write("disk/list.html", "previous list");
+  auto before = snapshot(disk.folder);
+
+  CliResult result = test::runCli({"--phrases=list.html", "k.txt"}, disk.folder);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_NE(result.err.find("list.html"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err, "Cannot write k.txt.html: No space left on device\n");
+  EXPECT_TRUE(result.out.starts_with("Repetitiveness (phrase & sentence level)\n")) << result.out;
+  EXPECT_EQ(snapshot(disk.folder), before);
+
+  disk.fill();
+  before = snapshot(disk.folder);
+  result = test::runCli({"--no-marked-text", "--phrases=list.html", "k.txt"}, disk.folder);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Cannot write list.html: No space left on device\n");
+  EXPECT_EQ(snapshot(disk.folder), before);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -120,18 +121,24 @@ TEST_F(MarkedTextTest, CopyingStopsAtTheEndOfAShortenedInput) {
   EXPECT_EQ(readFile(input + ".html"), markedPage(input, "<span>alpha b</span>"));
 }
 
+// A failure leaves every page as it was, written before it or not, and no
+// temporary file.
 TEST_F(MarkedTextTest, FailuresNameTheFileAndTheReason) {
   const std::vector<std::string> names = {dir.write("a.txt", "one"), dir.write("b.txt", "two"),
                                           dir.write("c.txt", "three")};
   ASSERT_TRUE(readCorpus(names).ok());
+  dir.write("a.txt.html", "previous");
+  const std::set<std::string> before = {"a.txt", "a.txt.html", "b.txt", "b.txt.html", "c.txt"};
 
   std::filesystem::create_directory(names[1] + ".html");
-  Status error = writeMarkedTexts();
+  std::vector<std::string> pages{"kept"};
+  Status error = writeMarkedTexts(&pages);
   EXPECT_EQ(error.code, StatusCode::CannotWrite);
   EXPECT_EQ(error.path, names[1] + ".html");
   EXPECT_EQ(error.message, "Cannot write " + names[1] + ".html: Is a directory");
-  EXPECT_EQ(readFile(names[0] + ".html"), markedPage(names[0], "one"));  // written before stays
-  EXPECT_FALSE(std::filesystem::exists(names[2] + ".html"));
+  EXPECT_EQ(pages, std::vector<std::string>{"kept"});
+  EXPECT_EQ(readFile(names[0] + ".html"), "previous");
+  EXPECT_EQ(test::filesIn(dir.path()), before);
   std::filesystem::remove(names[1] + ".html");
 
   std::filesystem::remove(names[2]);
@@ -139,7 +146,8 @@ TEST_F(MarkedTextTest, FailuresNameTheFileAndTheReason) {
   EXPECT_EQ(error.code, StatusCode::CannotOpen);
   EXPECT_EQ(error.path, names[2]);
   EXPECT_EQ(error.message, "Cannot open " + names[2] + " for reading");
-  EXPECT_FALSE(std::filesystem::exists(names[2] + ".html"));
+  EXPECT_EQ(readFile(names[0] + ".html"), "previous");
+  EXPECT_EQ(test::filesIn(dir.path()), (std::set<std::string>{"a.txt", "a.txt.html", "b.txt"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,31 @@ TEST_F(ReportsRunTest, MarkedTextOfTheRun) {
     EXPECT_EQ(readFile(input + ".html"), markedPage(input, c.body, c.encoding)) << c.input;
     EXPECT_TRUE(test::isWellFormedXml(input + ".html")) << c.input;
   }
+}
+
+// The run names the pages it wrote in full; when one cannot be written, the
+// figures are still there, the failure names the folder, and no page of the
+// run replaces the previous one.
+TEST_F(ReportsRunTest, PagesOfTheRunAllOrNone) {
+  const std::vector<std::string> names = {dir.write("a.txt", "a b a b"), dir.write("b.txt", "c d")};
+  RunOutcome outcome = runAnalysis(names, nullptr, false);
+  ASSERT_TRUE(outcome.status.ok() && outcome.pages.ok());
+  EXPECT_EQ(outcome.pageNames, (std::vector<std::string>{names[1] + ".html", names[0] + ".html"}));
+  EXPECT_TRUE(outcome.pagesFolder.empty());
+
+  dir.write("a.txt.html", "previous");
+  std::filesystem::remove(names[1] + ".html");
+  std::filesystem::create_directory(names[1] + ".html");
+  const std::set<std::string> files = test::filesIn(dir.path());
+  outcome = runAnalysis(names, nullptr, false);
+  ASSERT_TRUE(outcome.status.ok());
+  EXPECT_DOUBLE_EQ(outcome.figures.repetitiveness, 6.0 / 4.0);
+  EXPECT_EQ(outcome.pages.code, StatusCode::CannotWrite);
+  EXPECT_EQ(outcome.pages.path, names[1] + ".html");
+  EXPECT_EQ(outcome.pagesFolder, dir.path().string());
+  EXPECT_TRUE(outcome.pageNames.empty());
+  EXPECT_EQ(readFile(names[0] + ".html"), "previous");
+  EXPECT_EQ(test::filesIn(dir.path()), files);
 }
 
 TEST_F(ReportsRunTest, MorphsMarkTheWordsFile) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <set>
 
 #include "engine/corpus.h"
 #include "engine/charclass.h"
@@ -92,14 +93,17 @@ TEST_F(RunTest, ProgressGoesThroughTheStagesInOrder) {
 }
 
 // Whatever stage a cancel meets, the corpus, the figures and the decoder
-// state of the previous run stay, and no page is written.
+// state of the previous run stay, and no page is written: the previous file of
+// the page's name stays, and no temporary file is left.
 TEST_F(RunTest, CancelledRunLeavesThePreviousRun) {
   WorkingDir cwd(dir.path());
   ASSERT_TRUE(runAnalysis({dir.write("a.txt", "one two. one two.")}, nullptr, false).status.ok());
   const double repetitiveness = results.repetitiveness;
   const std::string latin1 = dir.write("b.txt", "caf\xE9 caf\xE9 au lait. caf\xE9 caf\xE9 au lait.");
+  dir.write("b.txt.html", "previous");
+  const std::set<std::string> files = test::filesIn(dir.path());
   for (RunStage stop : {RunStage::Reading, RunStage::FindingPhrases, RunStage::Counting, RunStage::Selecting,
-                        RunStage::Figures}) {
+                        RunStage::Figures, RunStage::Pages}) {
     std::atomic<bool> cancel = false;
     RunControl control;
     control.cancel = &cancel;
@@ -113,8 +117,34 @@ TEST_F(RunTest, CancelledRunLeavesThePreviousRun) {
     EXPECT_EQ(results.repetitiveness, repetitiveness) << shown;
     EXPECT_EQ(corpus.phraseCount, 1u) << shown;
     EXPECT_EQ(utf8.utf8, 1) << shown;
-    EXPECT_FALSE(std::filesystem::exists(latin1 + ".html")) << shown;
+    EXPECT_EQ(dir.read("b.txt.html"), "previous") << shown;
+    EXPECT_EQ(test::filesIn(dir.path()), files) << shown;
   }
+}
+
+// The desktop program's run refuses, as the command line does, to write a page
+// over one of its inputs, before it reads or writes anything.
+TEST_F(RunTest, RunNeverWritesOverAnInput) {
+  WorkingDir cwd(dir.path());
+  ASSERT_TRUE(runAnalysis({dir.write("first.txt", "one two. one two.")}, nullptr, false).status.ok());
+  const std::string a = dir.write("a", "x y x y"), page = dir.write("a.html", "x y");
+  const std::set<std::string> files = test::filesIn(dir.path());
+  for (bool morphs : {false, true}) {
+    const std::vector<std::string> inputs = morphs ? std::vector<std::string>{page, "words.txt"}
+                                                   : std::vector<std::string>{a, page};
+    if (morphs) std::filesystem::create_symlink(a, "words.txt");
+    const RunOutcome outcome = runAnalysis(inputs, nullptr, morphs);
+    EXPECT_EQ(outcome.status.code, StatusCode::WouldOverwriteInput) << morphs;
+    EXPECT_EQ(outcome.status.message, morphs ? "words.txt is one of the input files; the Morphs word list would "
+                                               "overwrite it"
+                                             : page + " is one of the input files; its marked-text page would "
+                                                      "overwrite it");
+    EXPECT_EQ(tokenTexts(), (std::vector<std::string>{"one", "two", ".", "one", "two", "."})) << morphs;
+  }
+  std::filesystem::remove("words.txt");
+  EXPECT_EQ(test::filesIn(dir.path()), files);
+  EXPECT_EQ(dir.read("a"), "x y x y");
+  EXPECT_EQ(dir.read("a.html"), "x y");
 }
 
 TEST_F(RunTest, ResetGivesTheStartUpState) {

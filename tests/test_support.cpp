@@ -41,6 +41,13 @@ WorkingDir::WorkingDir(const std::filesystem::path& dir) : previous(std::filesys
 
 WorkingDir::~WorkingDir() { std::filesystem::current_path(previous); }
 
+std::set<std::string> filesIn(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+    names.insert(entry.path().lexically_relative(dir).string());
+  return names;
+}
+
 std::vector<std::string> tokenTexts() {
   std::vector<std::string> texts;
   if (corpus.textBuffer.empty()) {  // a run has dropped them: the texts of their types

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ class WorkingDir {
  private:
   std::filesystem::path previous;
 };
+
+// The names of everything under dir, relative to it: a temporary file left
+// behind shows here.
+std::set<std::string> filesIn(const std::filesystem::path& dir);
 
 // The texts of the corpus's tokens, in token order (after a run, which drops
 // the tokens' own texts, those of their types).

@@ -1,9 +1,18 @@
 #include "ui/Files.h"
 #include "ui/formstyle.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QListWidget>
+#include <QMimeData>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+
+#include "ui/repunit.h"
 
 TFileList* FileList = nullptr;
 
@@ -12,18 +21,69 @@ TFileList::TFileList(QWidget* parent) : QWidget(parent, Qt::Window) {
   setWindowTitle(QStringLiteral("File list"));
   setFormFont(this);
   resize(389, 171);
+  setAcceptDrops(true);
 
   CheckListBox1 = new QListWidget(this);
   CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
   CheckListBox1->setFocusPolicy(Qt::ClickFocus);
   CheckListBox1->setUniformItemSizes(true);
+  CheckListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  CheckListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(CheckListBox1);
+
+  Remove1 = new QAction(QStringLiteral("&Remove from file list"), CheckListBox1);
+  Remove1->setShortcut(QKeySequence::Delete);
+  Remove1->setShortcutContext(Qt::WidgetShortcut);
+  CheckListBox1->addAction(Remove1);
+  connect(Remove1, &QAction::triggered, this, &TFileList::Remove1Click);
 }
 
 void TFileList::addFile(const QString& name) {
   auto* item = new QListWidgetItem(name, CheckListBox1);
   item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
   item->setCheckState(Qt::Checked);
+}
+
+void TFileList::Remove1Click() {
+  const QList<QListWidgetItem*> selected = CheckListBox1->selectedItems();
+  if (selected.isEmpty()) return;
+  const int next = CheckListBox1->row(selected.first());
+  qDeleteAll(selected);
+  // The keyboard goes on from where the files were.
+  if (CheckListBox1->count() > 0) CheckListBox1->setCurrentRow(std::min(next, CheckListBox1->count() - 1));
+}
+
+QStringList TFileList::droppedFiles(const QMimeData* data) {
+  QStringList names;
+  if (!data) return names;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) continue;
+    const QFileInfo file(url.toLocalFile());
+    if (file.exists() && !file.isDir()) names << file.absoluteFilePath();
+  }
+  return names;
+}
+
+// The first time the window opens it goes beside the main window; after that
+// it stays where the user puts it. The list takes the keyboard.
+void TFileList::showEvent(QShowEvent* event) {
+  if (!placed && Form1) {
+    placeBeside(this, Form1);
+    placed = true;
+  }
+  QWidget::showEvent(event);
+  if (CheckListBox1->currentRow() < 0 && CheckListBox1->count() > 0) CheckListBox1->setCurrentRow(0);
+  CheckListBox1->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+// Files are taken only while the list can be changed, that is not during a run.
+void TFileList::dragEnterEvent(QDragEnterEvent* event) {
+  if (CheckListBox1->isEnabled() && !droppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TFileList::dropEvent(QDropEvent* event) {
+  Form1->addToFileList(droppedFiles(event->mimeData()));
+  event->acceptProposedAction();
 }

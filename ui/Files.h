@@ -1,10 +1,15 @@
 // The file list: the text files offered to the program, each with a check box
-// that says whether the next run reads it.
+// that says whether the next run reads it. It is used from the keyboard too
+// (arrows move, the space bar toggles the check mark, Delete removes), takes
+// files dropped onto it, and opens beside the main window.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
+class QAction;
 class QListWidget;
+class QMimeData;
 
 class TFileList : public QWidget {
   Q_OBJECT
@@ -15,7 +20,23 @@ class TFileList : public QWidget {
   // Appends the name, checked. The list keeps duplicates and the order of adding.
   void addFile(const QString& name);
 
+  // The local files that a drag carries, in its order, leaving out folders.
+  static QStringList droppedFiles(const QMimeData* data);
+
   QListWidget* CheckListBox1;
+  QAction* Remove1;  // "&Remove from file list": the context menu item and the Delete key
+
+ public slots:
+  // Removes the selected files from the list.
+  void Remove1Click();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  bool placed = false;
 };
 
 extern TFileList* FileList;

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "ui/platform.h"
+
 TAboutDlg* AboutDlg = nullptr;
 
 TAboutDlg::TAboutDlg(QWidget* parent) : QDialog(parent) {
@@ -26,18 +28,29 @@ TAboutDlg::TAboutDlg(QWidget* parent) : QDialog(parent) {
   ProgramName->setFont(nameFont);
   ProgramName->setAlignment(Qt::AlignCenter);
   ProgramName->setGeometry(8, 36, 281, 32);
+  Version = new QLabel(Panel1);
+  Version->setObjectName(QStringLiteral("Version"));
+  Version->setAlignment(Qt::AlignCenter);
+  Version->setGeometry(8, 68, 281, 20);
   Copyright = new QLabel(Panel1);
   Copyright->setObjectName(QStringLiteral("Copyright"));
   Copyright->setAlignment(Qt::AlignCenter);
   Copyright->setWordWrap(true);
-  Copyright->setGeometry(8, 84, 281, 40);
+  Copyright->setGeometry(8, 96, 281, 40);
 
   OKBtn = new QPushButton(QStringLiteral("OK"), this);
   OKBtn->setObjectName(QStringLiteral("OKBtn"));
   OKBtn->setDefault(true);
-  OKBtn->setGeometry(119, 178, 75, 27);
+  OKBtn->setGeometry(72, 178, 75, 27);
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+  AboutQtBtn = new QPushButton(QStringLiteral("About &Qt"), this);
+  AboutQtBtn->setObjectName(QStringLiteral("AboutQtBtn"));
+  AboutQtBtn->setGeometry(166, 178, 75, 27);
+  connect(AboutQtBtn, &QPushButton::clicked, this, &TAboutDlg::AboutQtBtnClick);
 
   ProgramName->setText(QStringLiteral("Iterlex"));
+  Version->setText(QStringLiteral("Version %1").arg(QStringLiteral(ITERLEX_VERSION)));
   Copyright->setText(QStringLiteral("Copyright \u00A9 2026 the Iterlex developers"));
 }
+
+void TAboutDlg::AboutQtBtnClick() { platform::current().aboutToolkit(this); }

@@ -1,4 +1,5 @@
-// The About box.
+// The About box: the program's name, its version and copyright, and the
+// toolkit's own About box.
 #pragma once
 
 #include <QDialog>
@@ -15,8 +16,13 @@ class TAboutDlg : public QDialog {
 
   QFrame* Panel1;
   QLabel* ProgramName;
+  QLabel* Version;  // the version iterlex-cli --version prints
   QLabel* Copyright;
   QPushButton* OKBtn;
+  QPushButton* AboutQtBtn;
+
+ public slots:
+  void AboutQtBtnClick();
 };
 
 extern TAboutDlg* AboutDlg;

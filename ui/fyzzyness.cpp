@@ -21,8 +21,12 @@ TOtherFuzzyDlg::TOtherFuzzyDlg(QWidget* parent) : QDialog(parent) {
   Bevel1 = new QFrame(this);
   Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
   Bevel1->setGeometry(8, 8, 218, 82);
-  Label1 = new QLabel(QStringLiteral("Enter the fuzzy match level (0 - 100)"), Bevel1);
-  Label1->setGeometry(10, 12, 200, 20);
+  Label1 = new QLabel(Bevel1);
+  Label1->setGeometry(10, 4, 198, 36);
+  // Where the font is too wide for one line, the range goes whole onto a second.
+  const QString prompt = QStringLiteral("Enter the fuzzy match level (0 - 100)");
+  const bool oneLine = Label1->fontMetrics().horizontalAdvance(prompt) <= Label1->width();
+  Label1->setText(oneLine ? prompt : QString(prompt).replace(QStringLiteral(" ("), QStringLiteral("\n(")));
   OtherFuzzyMatchLevel = new QLineEdit(Bevel1);
   OtherFuzzyMatchLevel->setObjectName(QStringLiteral("OtherFuzzyMatchLevel"));
   OtherFuzzyMatchLevel->setGeometry(10, 42, 80, 24);
@@ -43,12 +47,13 @@ void TOtherFuzzyDlg::OKBtnClick() {
   int level = 0;
   if (!platform::toInteger(text, level)) {
     platform::current().messageBox(this, QStringLiteral("\"%1\" is not a whole number.").arg(text),
-                                   QStringLiteral("Iterlex"), platform::Buttons::Ok);
+                                   QStringLiteral("Iterlex"), platform::Buttons::Ok, platform::Icon::Warning);
     return;
   }
   if (level < 0 || level > 100) {
     platform::current().messageBox(this, QStringLiteral("Enter a value between 0 and 100"),
-                                   QStringLiteral("Invalid fuzzy match level"), platform::Buttons::Ok);
+                                   QStringLiteral("Invalid fuzzy match level"), platform::Buttons::Ok,
+                                   platform::Icon::Warning);
     return;
   }
   accept();

@@ -25,7 +25,7 @@ class Application : public QApplication {
 
   static void report(const std::exception& error) {
     platform::current().messageBox(nullptr, QString::fromLocal8Bit(error.what()), QStringLiteral("Iterlex"),
-                                   platform::Buttons::Ok);
+                                   platform::Buttons::Ok, platform::Icon::Warning);
   }
 };
 
@@ -33,8 +33,8 @@ class Application : public QApplication {
 
 int main(int argc, char** argv) {
   Application app(argc, argv);
+  // No display name: the window system would append it to every caption.
   QApplication::setApplicationName(QStringLiteral("Iterlex"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Iterlex"));
   QApplication::setQuitOnLastWindowClosed(false);
   try {
     createForms();

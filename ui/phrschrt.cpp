@@ -4,12 +4,15 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QImage>
 #include <QLineSeries>
-#include <QScatterSeries>
+#include <QPainter>
+#include <QPen>
 #include <QValueAxis>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 TPhraseChart* PhraseChart = nullptr;
 
@@ -24,12 +27,59 @@ bool onScale(const QPointF& point) {
          std::abs(point.y()) < axisLimit;
 }
 
-// The range of the values with a margin, or 0 .. 1 without values. Values that
-// are all but equal get a margin of one on each side.
-std::pair<double, double> padded(double low, double high) {
-  if (!(low <= high)) return {0.0, 1.0};
-  const double margin = high - low > 1e-9 ? (high - low) * 0.05 : 1.0;
-  return {low - margin, high + margin};
+// A step of 1, 2 or 5 times a power of ten that cuts span into at most parts intervals.
+double niceStep(double span, int parts) {
+  const double rough = span / parts;
+  const double power = std::pow(10.0, std::floor(std::log10(rough)));
+  for (const double multiple : {1.0, 2.0, 5.0}) {
+    if (multiple * power >= rough) return multiple * power;
+  }
+  return 10.0 * power;
+}
+
+// An axis from where the values start to the first tick at or past where they
+// end, with ticks at the multiples of a round step. Without values 0 to 1;
+// values that are all but equal get one on each side.
+void fitAxis(QValueAxis* axis, double low, double high) {
+  if (!(low <= high)) {
+    low = 0.0;
+    high = 1.0;
+  } else if (high - low <= 1e-9 * std::max(1.0, std::abs(low))) {
+    low -= 1.0;
+    high += 1.0;
+  }
+  constexpr int mostTicks = 10;
+  const double step = niceStep(high - low, mostTicks);
+  axis->setRange(low, low + std::ceil((high - low) / step - 1e-9) * step);
+  axis->setTickType(QValueAxis::TicksDynamic);
+  axis->setTickAnchor(0.0);
+  axis->setTickInterval(step);
+}
+
+// Markers that stay apart when there are few points and do not blot out one
+// another when there are tens of thousands.
+int markerSizeFor(qsizetype points) {
+  if (points <= 100) return 8;
+  if (points <= 1000) return 6;
+  return 4;
+}
+
+// The phrases are drawn as filled circles of the given size.
+void setCircleMarkers(QLineSeries* series, int size) {
+  QImage circle(size, size, QImage::Format_ARGB32_Premultiplied);
+  circle.fill(Qt::transparent);
+  QPainter painter(&circle);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(series->color());
+  painter.drawEllipse(QRectF(0, 0, size, size));
+  painter.end();
+  series->setMarkerSize(size);
+  series->setLightMarker(circle);
+}
+
+void sortByX(QList<QPointF>& points) {
+  std::stable_sort(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
 }
 
 }  // namespace
@@ -45,18 +95,20 @@ TPhraseChart::TPhraseChart(QWidget* parent) : QWidget(parent, Qt::Window) {
   chart->legend()->hide();
   chart->setBackgroundRoundness(0);
 
-  Series1 = new QScatterSeries;
+  Series1 = new QLineSeries;
   Series1->setObjectName(QStringLiteral("Series1"));
-  Series1->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-  Series1->setMarkerSize(8);
-  Series1->setColor(Qt::red);
-  Series1->setBorderColor(Qt::red);
+  QPen noLine(Qt::red);
+  noLine.setStyle(Qt::NoPen);
+  Series1->setPen(noLine);
+  Series1->setPointsVisible(true);
+  setCircleMarkers(Series1, markerSizeFor(0));
   Series1->setPointLabelsVisible(false);
   Series2 = new QLineSeries;
   Series2->setObjectName(QStringLiteral("Series2"));
-  Series2->setColor(Qt::green);
+  Series2->setPen(QPen(Qt::green, 3.0));
   Series2->setPointsVisible(false);
   Series2->setPointLabelsVisible(false);
+  // The line is drawn over the phrases, so that it stands out among them.
   chart->addSeries(Series1);
   chart->addSeries(Series2);
 
@@ -68,7 +120,7 @@ TPhraseChart::TPhraseChart(QWidget* parent) : QWidget(parent, Qt::Window) {
   leftAxis->setLabelFormat(QStringLiteral("%.3g"));
   chart->addAxis(bottomAxis, Qt::AlignBottom);
   chart->addAxis(leftAxis, Qt::AlignLeft);
-  for (QXYSeries* series : {static_cast<QXYSeries*>(Series1), static_cast<QXYSeries*>(Series2)}) {
+  for (QLineSeries* series : {Series1, Series2}) {
     series->attachAxis(bottomAxis);
     series->attachAxis(leftAxis);
   }
@@ -89,24 +141,29 @@ TPhraseChart::TPhraseChart(QWidget* parent) : QWidget(parent, Qt::Window) {
 TPhraseChart::~TPhraseChart() { iterlex::setPhraseChartSink(nullptr); }
 
 void TPhraseChart::clearPhraseChart() {
-  Series1->clear();
-  Series2->clear();
+  runPoints[0].clear();
+  runPoints[1].clear();
+}
+
+void TPhraseChart::addPhraseChartPoint(double x, double y, int series) { runPoints[series == 0 ? 0 : 1].append({x, y}); }
+
+void TPhraseChart::showRunPoints() {
+  for (QList<QPointF>& points : runPoints) sortByX(points);
+  setCircleMarkers(Series1, markerSizeFor(runPoints[0].size()));
+  Series1->replace(std::exchange(runPoints[0], {}));
+  Series2->replace(std::exchange(runPoints[1], {}));
   rescale();
 }
 
-void TPhraseChart::addPhraseChartPoint(double x, double y, int series) {
-  QXYSeries* target = series == 0 ? static_cast<QXYSeries*>(Series1) : static_cast<QXYSeries*>(Series2);
-  const QList<QPointF> points = target->points();
-  const auto place = std::upper_bound(points.begin(), points.end(), x,
-                                      [](double value, const QPointF& point) { return value < point.x(); });
-  target->insert(static_cast<int>(place - points.begin()), QPointF(x, y));
-  rescale();
+void TPhraseChart::dropRunPoints() {
+  runPoints[0].clear();
+  runPoints[1].clear();
 }
 
 // Fits the axes to the points, so that the chart shows every phrase.
 void TPhraseChart::rescale() {
   double lowX = INFINITY, highX = -INFINITY, lowY = INFINITY, highY = -INFINITY;
-  for (QXYSeries* series : {static_cast<QXYSeries*>(Series1), static_cast<QXYSeries*>(Series2)}) {
+  for (const QLineSeries* series : {Series1, Series2}) {
     for (const QPointF& point : series->points()) {
       if (!onScale(point)) continue;
       lowX = std::min(lowX, point.x());
@@ -115,10 +172,6 @@ void TPhraseChart::rescale() {
       highY = std::max(highY, point.y());
     }
   }
-  const auto [fromX, toX] = padded(lowX, highX);
-  const auto [fromY, toY] = padded(lowY, highY);
-  bottomAxis->setRange(fromX, toX);
-  leftAxis->setRange(std::min(fromY, 0.0), toY);
-  bottomAxis->applyNiceNumbers();
-  leftAxis->applyNiceNumbers();
+  fitAxis(bottomAxis, lowX, highX);
+  fitAxis(leftAxis, lowY, highY);
 }

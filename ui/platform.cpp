@@ -4,25 +4,45 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTreeView>
 #include <QUrl>
+#include <algorithm>
 #include <ctime>
 
 namespace platform {
 
 namespace {
 
+// The toolkit's own file dialog (used where the system offers none) opens too
+// narrow for its columns: the names take what the size, type and date leave.
+void showReadableColumns(QFileDialog& dialog) {
+  QTreeView* details = dialog.findChild<QTreeView*>();
+  if (!details) return;
+  dialog.resize(std::max(dialog.width(), 820), std::max(dialog.height(), 480));
+  QHeaderView* header = details->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  for (int column = 1; column < header->count(); ++column) {
+    header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  }
+}
+
 class SystemPlatform : public Platform {
  public:
-  void messageBox(QWidget* owner, const QString& text, const QString& caption, Buttons buttons) override {
-    QMessageBox box(QMessageBox::NoIcon, caption, text,
+  void messageBox(QWidget* owner, const QString& text, const QString& caption, Buttons buttons,
+                  Icon icon) override {
+    QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::Information, caption, text,
                     buttons == Buttons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, owner);
     box.exec();
   }
 
   int execDialog(QDialog& dialog) override { return dialog.exec(); }
+
+  void aboutToolkit(QWidget* owner) override { QMessageBox::aboutQt(owner); }
 
   QStringList chooseFiles(QWidget* owner, const FileDialogOptions& options) override {
     QFileDialog dialog(owner, QStringLiteral("Open"));
@@ -30,6 +50,7 @@ class SystemPlatform : public Platform {
     dialog.setFileMode(options.multipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(options.defaultExtension);
     dialog.selectFile(options.fileName);
+    showReadableColumns(dialog);
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles();
   }
@@ -48,6 +69,7 @@ class SystemPlatform : public Platform {
 };
 
 Platform* installed = nullptr;
+
 
 QString firstOnPath(const QStringList& candidates) {
   for (const QString& name : candidates) {

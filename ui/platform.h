@@ -14,6 +14,8 @@ class QWidget;
 namespace platform {
 
 enum class Buttons { Ok, OkCancel };
+// The icon of a message box: a piece of information, or a warning for an error.
+enum class Icon { Information, Warning };
 
 // What the file-open dialog starts with.
 struct FileDialogOptions {
@@ -27,9 +29,12 @@ class Platform {
   virtual ~Platform() = default;
 
   // Shows a message and waits until the user closes it.
-  virtual void messageBox(QWidget* owner, const QString& text, const QString& caption, Buttons buttons) = 0;
+  virtual void messageBox(QWidget* owner, const QString& text, const QString& caption, Buttons buttons,
+                          Icon icon) = 0;
   // Shows the dialog modally and returns its result (QDialog::Accepted or Rejected).
   virtual int execDialog(QDialog& dialog) = 0;
+  // Shows the toolkit's own About box and waits until the user closes it.
+  virtual void aboutToolkit(QWidget* owner) = 0;
   // Shows the file-open dialog; returns the full names chosen, none when cancelled.
   virtual QStringList chooseFiles(QWidget* owner, const FileDialogOptions& options) = 0;
   // Opens the file with the program the system associates with it. False when

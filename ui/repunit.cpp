@@ -7,19 +7,19 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTableWidget>
+#include <QMimeData>
 #include <QVBoxLayout>
 #include <cstdio>
 
@@ -32,9 +32,11 @@
 #include "engine/weights.h"
 #include "ui/Files.h"
 #include "ui/about.h"
+#include "ui/analysisrun.h"
 #include "ui/filter.h"
 #include "ui/fyzzyness.h"
 #include "ui/phrschrt.h"
+#include "ui/progressdlg.h"
 #include "ui/wghtform.h"
 
 TForm1* Form1 = nullptr;
@@ -44,32 +46,6 @@ std::vector<double> similarities;
 namespace {
 
 const QString messageCaption = QStringLiteral("Iterlex.");
-
-QLabel* newLabel(const QString& text, QWidget* parent, const QString& name = {}) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  if (!name.isEmpty()) label->setObjectName(name);
-  return label;
-}
-
-// A thin bar across the window between two groups.
-QFrame* newBar(QWidget* parent, const QString& name, int height) {
-  auto* bar = new QFrame(parent);
-  bar->setObjectName(name);
-  bar->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  bar->setLineWidth(1);
-  bar->setFixedHeight(height);
-  return bar;
-}
-
-// A fraction bar or the line under a sum.
-QFrame* newLine(QWidget* parent, const QString& name) {
-  auto* line = new QFrame(parent);
-  line->setObjectName(name);
-  line->setFrameStyle(QFrame::HLine | QFrame::Plain);
-  line->setLineWidth(1);
-  return line;
-}
 
 std::string localName(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
@@ -92,8 +68,14 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   column->addWidget(createSettingsBlock());
   Panel4 = newBar(client, QStringLiteral("Panel4"), 9);
   column->addWidget(Panel4);
-  column->addWidget(createResultsArea(), 1);
+  Results = new ResultsArea(client);
+  column->addWidget(Results, 1);
   setCentralWidget(client);
+  setAcceptDrops(true);
+
+  Analysis = new AnalysisRun(this);
+  RunProgress = new TProgressDlg(Analysis, this);
+  connect(Analysis, &AnalysisRun::finished, this, &TForm1::showRunOutcome);
 
   markedFiles.reset();
   phrasesFile.reset();
@@ -106,6 +88,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 }
 
 TForm1::~TForm1() {
+  Analysis->cancelAndWait();
   deleteMarkedFiles();
   deletePhrasesFile();
 }
@@ -116,10 +99,12 @@ void TForm1::createMenus() {
 
   File = MainMenu1->addMenu(QStringLiteral("&File"));
   Open1 = File->addAction(QStringLiteral("&Add to file list..."), this, &TForm1::Open1Click);
+  Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   Clearfilelist1 = File->addAction(QStringLiteral("&Clear file list"), this, &TForm1::Clearfilelist1Click);
   Editfilelist1 = File->addAction(QStringLiteral("&Select from file list..."), this, &TForm1::Editfilelist1Click);
   N2 = File->addSeparator();
   Exit1 = File->addAction(QStringLiteral("&Exit"), this, &TForm1::Exit1Click);
+  Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   P1 = MainMenu1->addMenu(QStringLiteral("&Task"));
   taskGroup = new QActionGroup(this);
@@ -132,6 +117,7 @@ void TForm1::createMenus() {
   }
 
   Run1 = MainMenu1->addAction(QStringLiteral("&Run now"), this, &TForm1::Run1Click);
+  Run1->setShortcut(QKeySequence(Qt::Key_F5));
 
   View = MainMenu1->addMenu(QStringLiteral("&View"));
   Files1 = View->addAction(QStringLiteral("&File list"), this, &TForm1::Files1Click);
@@ -177,6 +163,8 @@ QWidget* TForm1::createSettingsBlock() {
   CaseSensititvity = newLabel(QStringLiteral("no"), block, QStringLiteral("CaseSensititvity"));
   labelweightfunction = newLabel({}, block, QStringLiteral("labelweightfunction"));
   labelweightfunction->setFont(pointFont(font(), 10));
+  // A long description wraps instead of widening the window.
+  labelweightfunction->setWordWrap(true);
   matchlevel = newLabel(QStringLiteral("Fuzzy match level:"), block, QStringLiteral("matchlevel"));
   fuzzynessText = newLabel({}, block, QStringLiteral("fuzzynessText"));
   Label13 = newLabel(QStringLiteral("Words/phrase"), block, QStringLiteral("Label13"));
@@ -203,140 +191,26 @@ QWidget* TForm1::createSettingsBlock() {
   return block;
 }
 
-QWidget* TForm1::createFormula(const QString& over, QLabel* overValue, QFrame* bar, const QString& under,
-                               QLabel* underValue, QLabel* equals, QLabel* result, const QString& level) {
-  auto* formula = new QWidget(this);
-  auto* grid = new QGridLayout(formula);
-  grid->setContentsMargins(16, 0, 16, 0);
-  grid->setHorizontalSpacing(8);
-  grid->setVerticalSpacing(2);
-  const QFont big = pointFont(font(), 12);
-
-  QLabel* caption = newLabel(QStringLiteral("repetitiveness = "), formula);
-  caption->setFont(big);
-  grid->addWidget(caption, 0, 0, 3, 1, Qt::AlignVCenter);
-  grid->addWidget(newLabel(level, formula), 3, 0);
-  QLabel* overCaption = newLabel(over, formula);
-  grid->addWidget(overCaption, 0, 1, Qt::AlignRight);
-  grid->addWidget(bar, 1, 1, 1, 2);
-  grid->addWidget(newLabel(under, formula), 2, 1, Qt::AlignRight);
-  overValue->setMinimumWidth(70);
-  underValue->setMinimumWidth(70);
-  grid->addWidget(overValue, 0, 2);
-  grid->addWidget(underValue, 2, 2);
-  equals->setFont(big);
-  grid->addWidget(equals, 0, 3, 3, 1, Qt::AlignVCenter);
-  result->setFont(big);
-  result->setMinimumWidth(110);
-  grid->addWidget(result, 0, 4, 3, 1, Qt::AlignVCenter);
-  grid->setColumnStretch(5, 1);
-  return formula;
-}
-
-QWidget* TForm1::createBreakdown() {
-  auto* breakdown = new QWidget(this);
-  auto* grid = new QGridLayout(breakdown);
-  grid->setContentsMargins(16, 0, 16, 0);
-  grid->setHorizontalSpacing(8);
-  grid->setVerticalSpacing(2);
-
-  QLabel* heading = newLabel(QStringLiteral("The reduced text length is computed as follows:"), breakdown);
-  heading->setFont(pointFont(font(), 10, true));
-  grid->addWidget(heading, 0, 0, 1, 4);
-  grid->addWidget(newLabel(QStringLiteral("Non-repeated text:"), breakdown), 1, 0);
-  grid->addWidget(realUnmatchedLabel, 1, 1);
-  grid->addWidget(realUnmatchedPercLabel, 1, 3);
-  grid->addWidget(newLabel(QStringLiteral("Repeated text:"), breakdown), 2, 0);
-  grid->addWidget(sumofphrasesLabel, 2, 1);
-  QLabel* plus = newLabel(QStringLiteral("+"), breakdown);
-  QFont courier(QStringLiteral("Courier New"));
-  courier.setStyleHint(QFont::Monospace);
-  courier.setFamilies({QStringLiteral("Courier New"), QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
-  courier.setPointSize(12);
-  plus->setFont(courier);
-  grid->addWidget(plus, 2, 2);
-  grid->addWidget(Shape2, 3, 1, 1, 2);
-  grid->addWidget(newLabel(QStringLiteral("Reduced text length:"), breakdown), 4, 0);
-  grid->addWidget(reducedTextLengthLabel2, 4, 1);
-  for (QLabel* figure : {realUnmatchedLabel, sumofphrasesLabel, reducedTextLengthLabel2}) {
-    figure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    figure->setMinimumWidth(80);
-  }
-  grid->setColumnStretch(4, 1);
-  return breakdown;
-}
-
-QWidget* TForm1::createResultsArea() {
-  auto* area = new QWidget(this);
-  const auto value = [area](const char* name) { return newLabel({}, area, QString::fromLatin1(name)); };
-  fiducialTextLengthLabel = value("fiducialTextLengthLabel");
-  reducedTextLengthLabel = value("reducedTextLengthLabel");
-  StaticText2 = newLabel(QStringLiteral("="), area, QStringLiteral("StaticText2"));
-  RepetitivenessLabel = value("RepetitivenessLabel");
-  Shape1 = newLine(area, QStringLiteral("Shape1"));
-  realUnmatchedLabel = value("realUnmatchedLabel");
-  realUnmatchedPercLabel = value("realUnmatchedPercLabel");
-  sumofphrasesLabel = value("sumofphrasesLabel");
-  Shape2 = newLine(area, QStringLiteral("Shape2"));
-  reducedTextLengthLabel2 = value("reducedTextLengthLabel2");
-  labeltokens = value("labeltokens");
-  labeltypes = value("labeltypes");
-  Shape3 = newLine(area, QStringLiteral("Shape3"));
-  StaticText4 = newLabel(QStringLiteral("="), area, QStringLiteral("StaticText4"));
-  labelWordRepetitiveness = value("labelWordRepetitiveness");
-  labeltime = newLabel(QStringLiteral("(Processing Time)"), area, QStringLiteral("labeltime"));
-  Panel1 = newBar(area, QStringLiteral("Panel1"), 9);
-  Panel2 = newBar(area, QStringLiteral("Panel2"), 9);
-
-  auto* figures = new QWidget(area);
-  auto* column = new QVBoxLayout(figures);
-  column->setContentsMargins(0, 8, 0, 0);
-  column->setSpacing(10);
-  column->addWidget(createFormula(QStringLiteral("text length    ="), fiducialTextLengthLabel, Shape1,
-                                  QStringLiteral("reduced text length ="), reducedTextLengthLabel, StaticText2,
-                                  RepetitivenessLabel, QStringLiteral("(phrase & sentence level)")));
-  column->addWidget(Panel1);
-  column->addWidget(createBreakdown());
-  column->addWidget(Panel2);
-  column->addWidget(createFormula(QStringLiteral("tokens ="), labeltokens, Shape3, QStringLiteral("types   ="),
-                                  labeltypes, StaticText4, labelWordRepetitiveness, QStringLiteral("(word level)")));
-  column->addStretch(1);
-
-  // The similarity table lies over the figures and hides them while it is shown.
-  similarityPanel = new QWidget(area);
-  similarityPanel->setAutoFillBackground(true);
-  auto* tableColumn = new QVBoxLayout(similarityPanel);
-  tableColumn->setContentsMargins(16, 8, 0, 0);
-  Label1 = newLabel(QStringLiteral("Similarity to all other selected texts (percents):"), similarityPanel,
-                    QStringLiteral("Label1"));
-  Label1->setFont(pointFont(font(), 12));
-  StringGrid2 = new QTableWidget(0, 2, similarityPanel);
-  StringGrid2->setObjectName(QStringLiteral("StringGrid2"));
-  StringGrid2->horizontalHeader()->hide();
-  StringGrid2->verticalHeader()->hide();
-  StringGrid2->horizontalHeader()->setDefaultSectionSize(312);
-  StringGrid2->verticalHeader()->setDefaultSectionSize(24);
-  StringGrid2->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  StringGrid2->setFrameShape(QFrame::NoFrame);
-  StringGrid2->setFocusPolicy(Qt::ClickFocus);
-  StringGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  StringGrid2->setShowGrid(true);
-  tableColumn->addWidget(Label1);
-  tableColumn->addWidget(StringGrid2, 1);
-
-  auto* grid = new QGridLayout(area);
-  grid->setContentsMargins(0, 0, 0, 0);
-  grid->addWidget(figures, 0, 0);
-  grid->addWidget(similarityPanel, 0, 0);
-  grid->addWidget(labeltime, 1, 0, Qt::AlignRight);
-  grid->setRowStretch(0, 1);
-  labeltime->setContentsMargins(0, 0, 12, 0);
-  return area;
-}
-
 void TForm1::closeEvent(QCloseEvent* event) {
+  if (Analysis->inProgress()) {
+    closeWhenRunEnds = true;
+    Analysis->cancel();
+    event->ignore();
+    return;
+  }
   QMainWindow::closeEvent(event);
   if (event->isAccepted()) emit closed();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!Analysis->inProgress() && !TFileList::droppedFiles(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+  }
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  addToFileList(TFileList::droppedFiles(event->mimeData()));
+  event->acceptProposedAction();
 }
 
 // ---- Settings --------------------------------------------------------------
@@ -371,14 +245,8 @@ void TForm1::showWordsPerPhrase() {
 void TForm1::selectTask(QAction* item, bool versionComparison, const QString& taskText) {
   iterlex::settings.versionComparison = versionComparison;
   TaskLabel->setText(taskText);
-  showSimilarityTable(versionComparison);
+  Results->showSimilarityTable(versionComparison);
   item->setChecked(true);
-}
-
-void TForm1::showSimilarityTable(bool visible) {
-  similarityPanel->setVisible(visible);
-  StringGrid2->setVisible(visible);
-  Label1->setVisible(visible);
 }
 
 void TForm1::Repetitiveness1Click() { selectTask(Repetitiveness1, false, QStringLiteral("Repetitiveness.")); }
@@ -461,157 +329,112 @@ void TForm1::Open1Click() {
 
 void TForm1::Clearfilelist1Click() { clearFileList(); }
 
+// The dialog starts with an empty name box and takes a name as typed: text
+// files often have no extension.
 void TForm1::ChooseNameOfTextFile() {
-  OpenTextDialog.defaultExtension = QStringLiteral("txt");
-  OpenTextDialog.fileName = QStringLiteral("*.%1").arg(OpenTextDialog.defaultExtension);
+  OpenTextDialog.defaultExtension.clear();
+  OpenTextDialog.fileName.clear();
   OpenTextDialog.multipleSelection = true;
-  const QStringList chosen = platform::current().chooseFiles(this, OpenTextDialog);
-  if (chosen.isEmpty()) return;
-  for (const QString& name : chosen) FileList->addFile(name);
-  // As with the system's open dialog, the folder of the files chosen becomes the
+  addToFileList(platform::current().chooseFiles(this, OpenTextDialog));
+}
+
+void TForm1::addToFileList(const QStringList& names) {
+  if (names.isEmpty() || Analysis->inProgress()) return;
+  for (const QString& name : names) FileList->addFile(name);
+  // As with the system's open dialog, the folder of the files added becomes the
   // working directory, where pages with relative names are written.
-  QDir::setCurrent(QFileInfo(chosen.last()).absolutePath());
+  QDir::setCurrent(QFileInfo(names.last()).absolutePath());
 }
 
 void TForm1::clearFileList() {
   FileList->CheckListBox1->clear();
-  StringGrid2->clearContents();
-  StringGrid2->setRowCount(0);
+  Results->clearTable();
 }
 
 // ---- Run -------------------------------------------------------------------
 
 void TForm1::Run1Click() { Run(); }
 
-namespace {
-
-QList<QLabel*> valueLabels(TForm1& form) {
-  return {form.labeltypes,          form.labeltokens,        form.labelWordRepetitiveness,
-          form.fiducialTextLengthLabel, form.reducedTextLengthLabel, form.reducedTextLengthLabel2,
-          form.RepetitivenessLabel, form.realUnmatchedLabel, form.realUnmatchedPercLabel,
-          form.sumofphrasesLabel};
-}
-
-// What the results area shows, kept while a run is under way so that a run
-// that cannot read its inputs leaves the previous results on screen.
-struct ShownResults {
-  QStringList labels;
-  QString time;
-  QList<QStringList> rows;
-
-  static ShownResults take(TForm1& form) {
-    ShownResults shown;
-    for (QLabel* label : valueLabels(form)) shown.labels << label->text();
-    shown.time = form.labeltime->text();
-    for (int row = 0; row < form.StringGrid2->rowCount(); ++row) {
-      QStringList cells;
-      for (int column = 0; column < 2; ++column) {
-        const QTableWidgetItem* item = form.StringGrid2->item(row, column);
-        cells << (item ? item->text() : QString());
-      }
-      shown.rows << cells;
-    }
-    return shown;
-  }
-
-  void restore(TForm1& form) const {
-    const QList<QLabel*> labelList = valueLabels(form);
-    for (int i = 0; i < labelList.size(); ++i) labelList[i]->setText(labels[i]);
-    form.labeltime->setText(time);
-    form.StringGrid2->setRowCount(static_cast<int>(rows.size()));
-    for (int row = 0; row < rows.size(); ++row) {
-      for (int column = 0; column < 2; ++column) {
-        form.StringGrid2->setItem(row, column, new QTableWidgetItem(rows[row][column]));
-      }
-    }
-  }
-};
-
-}  // namespace
-
-void TForm1::clearResults() {
-  for (QLabel* label : valueLabels(*this)) label->clear();
-  StringGrid2->clearContents();
-}
-
 void TForm1::Run() {
+  if (Analysis->inProgress()) return;
   QListWidget* list = FileList->CheckListBox1;
   if (list->count() == 0) return;
-  const ShownResults previous = ShownResults::take(*this);
-  clearResults();
-
-  std::vector<std::string> files;
+  PendingRun run;
+  run.shownBefore = Results->snapshot();
+  Results->clear();
   for (int i = 0; i < list->count(); ++i) {
-    if (list->item(i)->checkState() == Qt::Checked) files.push_back(localName(list->item(i)->text()));
+    if (list->item(i)->checkState() == Qt::Checked) run.names << list->item(i)->text();
   }
-  if (files.empty()) {
-    platform::current().messageBox(this, QStringLiteral("You have to select at least one file from the file list."),
-                                   messageCaption, platform::Buttons::OkCancel);
+  if (run.names.isEmpty()) {
+    tell(QStringLiteral("You have to select at least one file from the file list."), platform::Icon::Warning);
     return;
   }
-  std::vector<double> values(files.size(), 0.0);
+  for (const QString& name : run.names) run.files.push_back(localName(name));
+  run.versionComparison = iterlex::settings.versionComparison;
 
-  labeltime->setText(QStringLiteral("(processing...)"));
-  labeltime->repaint();
+  // From here until the run ends its worker owns the engine's state. Disabling
+  // the controls first also ends an edit in the weight dialog, so that a value
+  // typed there applies to this run.
+  setEngineControlsEnabled(false);
+  Results->showProcessing();
+  PhraseChart->dropRunPoints();
+  run.startTicks = platform::current().processorTicks();
+  pendingRun = std::move(run);
+  Analysis->start(pendingRun->files, Morphs1->isChecked());
+}
+
+// Every control through which the user could read or change the settings,
+// the input filter, the corpus or the file list, disabled while a run is in
+// progress. What stays: the file list and chart windows (shown, not changed),
+// About and Exit (which cancels the run first).
+void TForm1::setEngineControlsEnabled(bool enabled) {
+  for (QAction* item : {Open1, Clearfilelist1, Run1, Markedtext1, Listofphrases1}) item->setEnabled(enabled);
+  for (QMenu* menu : {P1, Options1}) {
+    for (QAction* item : menu->actions()) item->setEnabled(enabled);
+  }
+  FileList->CheckListBox1->setEnabled(enabled);
+  WeightDlg->setEnabled(enabled);
+  FilterDlg->setEnabled(enabled);
+}
+
+// The worker has ended and the engine's state is the window's again.
+void TForm1::showRunOutcome(const iterlex::RunOutcome& outcome) {
   platform::Platform& system = platform::current();
-  const qint64 before = system.processorTicks();
-  const iterlex::RunOutcome outcome = iterlex::runAnalysis(files, values.data(), Morphs1->isChecked());
-  const qint64 after = system.processorTicks();
+  const qint64 endTicks = system.processorTicks();
+  PendingRun run = std::move(*pendingRun);
+  pendingRun.reset();
+  setEngineControlsEnabled(true);
 
   if (!outcome.status.ok()) {
-    // Nothing was analysed: the previous run's results, list and values stay.
-    previous.restore(*this);
-    const QString message =
-        outcome.status.code == iterlex::StatusCode::CannotOpen
-            ? QStringLiteral("Cannot open %1 for reading").arg(QFile::decodeName(outcome.status.path.c_str()))
-            : QString::fromStdString(outcome.status.message);
-    system.messageBox(this, message, messageCaption, platform::Buttons::OkCancel);
-    return;
-  }
-  selectedFiles = std::move(files);
-  similarities = std::move(values);
-
-  labeltime->setText(QString::fromStdString(
-      iterlex::processingTimeText((after - before) * 1000 / system.ticksPerSecond())));
-  StringGrid2->setRowCount(static_cast<int>(selectedFiles.size()));
-  if (iterlex::settings.versionComparison) {
-    showSimilarityTable(true);
-    showSimilarities();
+    // Nothing was analysed: the previous run's results, chart, list and values stay.
+    PhraseChart->dropRunPoints();
+    Results->restore(run.shownBefore);
+    if (outcome.status.code != iterlex::StatusCode::Cancelled && !closeWhenRunEnds) showFailure(outcome.status);
   } else {
-    showFigures(outcome.figures);
+    PhraseChart->showRunPoints();
+    selectedFiles = std::move(run.files);
+    similarities = outcome.figures.similarities;
+    Results->showProcessingTime((endTicks - run.startTicks) * 1000 / system.ticksPerSecond());
+    Results->showRun(outcome.figures, run.names, run.versionComparison);
+    if (!outcome.pages.ok() && !closeWhenRunEnds) showFailure(outcome.pages);
   }
-  if (!outcome.pages.ok()) showFailure(outcome.pages);
+  emit runEnded();
+  if (closeWhenRunEnds) close();
 }
 
-void TForm1::showSimilarities() {
-  QListWidget* list = FileList->CheckListBox1;
-  int row = 0;
-  for (int i = 0; i < list->count() && row < static_cast<int>(similarities.size()); ++i) {
-    if (list->item(i)->checkState() != Qt::Checked) continue;
-    const int percent = static_cast<int>(similarities[row] * 100);
-    StringGrid2->setItem(row, 1, new QTableWidgetItem(QString::asprintf("%d %% ", percent)));
-    StringGrid2->setItem(row, 0, new QTableWidgetItem(list->item(i)->text()));
-    ++row;
-  }
-}
-
-void TForm1::showFigures(const iterlex::RunFigures& figures) {
-  labeltypes->setText(QString::number(figures.typeCount));
-  labeltokens->setText(QString::number(static_cast<uint32_t>(figures.wordTokenCount)));
-  if (figures.wordRepetitiveness) labelWordRepetitiveness->setText(QString::asprintf("%f", *figures.wordRepetitiveness));
-  fiducialTextLengthLabel->setText(QString::number(figures.fiducialTextLength));
-  reducedTextLengthLabel->setText(QString::number(figures.reducedTextLength));
-  reducedTextLengthLabel2->setText(QString::number(figures.reducedTextLength));
-  RepetitivenessLabel->setText(QString::asprintf("%f", figures.repetitiveness));
-  realUnmatchedLabel->setText(QString::number(figures.unmatchedTokens));
-  realUnmatchedPercLabel->setText(QString::fromStdString(iterlex::unmatchedShareText(figures)));
-  sumofphrasesLabel->setText(QString::number(figures.sumOfPhrases));
-}
-
-// An output of the engine that could not be written: which file and why.
+// A file that could not be read or written: which one and why.
 void TForm1::showFailure(const iterlex::Status& status) {
-  platform::current().messageBox(this, QString::fromLocal8Bit(status.message.c_str()), messageCaption,
-                                 platform::Buttons::OkCancel);
+  const QString path = QFile::decodeName(status.path.c_str());
+  QString message = QString::fromLocal8Bit(status.message.c_str());
+  if (status.code == iterlex::StatusCode::CannotOpen) {
+    message = QFileInfo(path).isDir() ? QStringLiteral("%1 is a directory, not a text file.").arg(path)
+                                      : QStringLiteral("Cannot open %1 for reading").arg(path);
+  }
+  tell(message, platform::Icon::Warning);
+}
+
+void TForm1::tell(const QString& text, platform::Icon icon) {
+  platform::current().messageBox(this, text, messageCaption, platform::Buttons::Ok, icon);
 }
 
 // ---- Views -----------------------------------------------------------------
@@ -626,10 +449,9 @@ void TForm1::Mark() {
   std::vector<std::string> pages;
   const iterlex::Status written = iterlex::writeMarkedTexts(&pages);
   if (written.code == iterlex::StatusCode::NoResults) {
-    platform::current().messageBox(this,
-                                   QStringLiteral("Nothing to show yet. You must first generate results by doing a "
-                                                  "repetitiveness check or version comparison."),
-                                   messageCaption, platform::Buttons::OkCancel);
+    tell(QStringLiteral("Nothing to show yet. You must first generate results by doing a repetitiveness check or "
+                        "version comparison."),
+         platform::Icon::Information);
     return;
   }
   if (!written.ok()) {
@@ -643,10 +465,7 @@ void TForm1::Mark() {
     markedFiles->push_back(localName(QFileInfo(QFile::decodeName(page.c_str())).absoluteFilePath()));
   }
   for (const std::string& page : *markedFiles) {
-    const QString name = QFile::decodeName(page.c_str());
-    if (!platform::current().openDocument(this, name)) {
-      platform::current().startProgram(platform::documentFallbackProgram(), name);
-    }
+    openPage(QFile::decodeName(page.c_str()), platform::documentFallbackProgram());
   }
 }
 
@@ -662,9 +481,17 @@ void TForm1::phrases() {
     return;
   }
   phrasesFile = path;
-  if (!platform::current().openDocument(this, name)) {
-    platform::current().startProgram(platform::textFallbackProgram(), name);
-  }
+  openPage(name, platform::textFallbackProgram());
+}
+
+// Opens a page with the program associated with it, else with the fall-back
+// program; says so, with the page's full path, when neither can be started.
+void TForm1::openPage(const QString& name, const QString& fallbackProgram) {
+  platform::Platform& system = platform::current();
+  if (system.openDocument(this, name) || system.startProgram(fallbackProgram, name)) return;
+  tell(QStringLiteral("Cannot open the page %1: no program to show it could be started.")
+           .arg(QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath())),
+       platform::Icon::Warning);
 }
 
 void TForm1::deleteMarkedFiles() {

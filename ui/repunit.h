@@ -7,17 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "engine/runfigures.h"
+#include "engine/repetitions.h"
 #include "engine/status.h"
 #include "ui/platform.h"
+#include "ui/resultsarea.h"
 
+class AnalysisRun;
 class QAction;
 class QActionGroup;
+class QDragEnterEvent;
+class QDropEvent;
 class QFrame;
 class QLabel;
 class QMenu;
 class QMenuBar;
-class QTableWidget;
+class TProgressDlg;
 
 // The names of the checked files of the last run that had one, in list order,
 // and the similarity of each (entry i belongs to file i). The phrase list page
@@ -37,10 +41,15 @@ class TForm1 : public QMainWindow {
   // Writes labelmin and labelmax from the words-per-phrase limits in force.
   void showWordsPerPhrase();
 
+  // Starts a run of the checked files on the worker thread; its results are
+  // shown when it ends, and runEnded() is emitted then.
   void Run();
   void Mark();
   void phrases();
   void ChooseNameOfTextFile();
+  // Appends the files to the file list, checked, and makes the folder of the
+  // last one the working directory; not while a run is in progress.
+  void addToFileList(const QStringList& names);
   void clearFileList();
 
   QMenuBar* MainMenu1;
@@ -91,25 +100,11 @@ class TForm1 : public QMainWindow {
   QLabel* labelmin;
   QLabel* labelmax;
 
-  // The results area.
-  QLabel* fiducialTextLengthLabel;
-  QLabel* reducedTextLengthLabel;
-  QLabel* StaticText2;
-  QLabel* RepetitivenessLabel;
-  QFrame* Shape1;
-  QLabel* realUnmatchedLabel;
-  QLabel* realUnmatchedPercLabel;
-  QLabel* sumofphrasesLabel;
-  QFrame* Shape2;
-  QLabel* reducedTextLengthLabel2;
-  QLabel* labeltokens;
-  QLabel* labeltypes;
-  QFrame* Shape3;
-  QLabel* StaticText4;
-  QLabel* labelWordRepetitiveness;
-  QLabel* labeltime;
-  QLabel* Label1;
-  QTableWidget* StringGrid2;
+  // The figures of the last run, the similarity table and the processing time.
+  ResultsArea* Results;
+  // Runs the analysis on a worker thread, and shows its progress.
+  AnalysisRun* Analysis;
+  TProgressDlg* RunProgress;
 
   platform::FileDialogOptions OpenTextDialog;
 
@@ -122,6 +117,8 @@ class TForm1 : public QMainWindow {
  signals:
   // The window was closed; the application ends.
   void closed();
+  // A run that Run started has ended and its outcome is shown.
+  void runEnded();
 
  public slots:
   void Open1Click();
@@ -149,15 +146,15 @@ class TForm1 : public QMainWindow {
   void AboutClick();
 
  protected:
+  // While a run is in progress, closing cancels it and the window closes
+  // when the run has ended.
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void createMenus();
   QWidget* createSettingsBlock();
-  QWidget* createResultsArea();
-  QWidget* createFormula(const QString& over, QLabel* overValue, QFrame* bar, const QString& under,
-                         QLabel* underValue, QLabel* equals, QLabel* result, const QString& level);
-  QWidget* createBreakdown();
   void Casesensitivity();
   void sentenceLevel();
   void perc95Level();
@@ -167,17 +164,28 @@ class TForm1 : public QMainWindow {
   void noLimitLevel();
   void setFuzzyLevelAndShow(int level);
   void selectTask(QAction* item, bool versionComparison, const QString& taskText);
-  void showSimilarityTable(bool visible);
-  void clearResults();
-  void showFigures(const iterlex::RunFigures& figures);
+  void setEngineControlsEnabled(bool enabled);
+  void showRunOutcome(const iterlex::RunOutcome& outcome);
   void showFailure(const iterlex::Status& status);
-  void showSimilarities();
+  void tell(const QString& text, platform::Icon icon);
+  void openPage(const QString& name, const QString& fallbackProgram);
   void deleteMarkedFiles();
   void deletePhrasesFile();
 
-  QWidget* similarityPanel = nullptr;
   QActionGroup* taskGroup = nullptr;
   QActionGroup* fuzzyGroup = nullptr;
+
+  // The run in progress: what the results area showed before it, the names
+  // of its files as listed, its task and the processor clock at its start.
+  struct PendingRun {
+    ResultsArea::Snapshot shownBefore;
+    QStringList names;
+    std::vector<std::string> files;
+    bool versionComparison = false;
+    qint64 startTicks = 0;
+  };
+  std::optional<PendingRun> pendingRun;
+  bool closeWhenRunEnds = false;
 };
 
 extern TForm1* Form1;

@@ -148,8 +148,10 @@ TWeightDlg::TWeightDlg(QWidget* parent) : QDialog(parent) {
   connect(_2005b, &QRadioButton::clicked, this, &TWeightDlg::_2005bClick);
   connect(CheckBox1, &QCheckBox::clicked, this, &TWeightDlg::CheckBox1Click);
   connect(unlimitedBox, &QCheckBox::clicked, this, &TWeightDlg::unlimitedBoxClick);
-  connect(maximumEdit, &QLineEdit::textChanged, this, &TWeightDlg::maximumEditChange);
-  connect(minimumEdit, &QLineEdit::textChanged, this, &TWeightDlg::minimumEditChange);
+  // A limit is taken when its editing ends, not at every keystroke: typing 12
+  // over 30 must not pass through 1, which the minimum would raise to 2.
+  connect(maximumEdit, &QLineEdit::editingFinished, this, &TWeightDlg::maximumEditChange);
+  connect(minimumEdit, &QLineEdit::editingFinished, this, &TWeightDlg::minimumEditChange);
 
   // Construction: the hints, the limits in force, the function in force, the passes.
   weightAsFrequency->setToolTip(description(WeightFunction::phraseFrequency));
@@ -158,9 +160,11 @@ TWeightDlg::TWeightDlg(QWidget* parent) : QDialog(parent) {
   sump->setToolTip(description(WeightFunction::inverseWordFrequency));
   relfreq->setToolTip(description(WeightFunction::relativeWordFrequency));
   minimumEdit->setText(QString::number(dialogMinWords));
+  minimumEditChange();
   if (iterlex::settings.maxWords >= iterlex::settings.minWords) {
     maximumEdit->setEnabled(true);
     maximumEdit->setText(QString::number(dialogMaxWords));
+    maximumEditChange();
   } else {
     maximumEdit->setEnabled(false);
   }
@@ -169,6 +173,13 @@ TWeightDlg::TWeightDlg(QWidget* parent) : QDialog(parent) {
     if (iterlex::isWeightFunction(iterlex::allWeightFunctions[f])) selectFunction(f);
   }
   CheckBox1->setChecked(twoPasses);
+}
+
+// Once shown, the dialog stays where the user moves it; a dialog is otherwise
+// centred again every time it is shown.
+void TWeightDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  setAttribute(Qt::WA_Moved);
 }
 
 QRadioButton* TWeightDlg::buttonOf(int function) const {
@@ -207,6 +218,7 @@ void TWeightDlg::unlimitedBoxClick() {
     iterlex::setMaxWordsOrUnlimited(false, dialogMaxWords);
     maximumEdit->setEnabled(true);
     maximumEdit->setText(QString::number(dialogMaxWords));
+    maximumEditChange();
   }
   Form1->showWordsPerPhrase();
 }
@@ -233,6 +245,9 @@ void TWeightDlg::minimumEditChange() {
   }
   iterlex::setMinWords(dialogMinWords);
   // A limited maximum rises with the minimum, so that phrases can still be found.
-  if (!unlimitedMax && dialogMaxWords < dialogMinWords) maximumEdit->setText(QString::number(dialogMinWords));
+  if (!unlimitedMax && dialogMaxWords < dialogMinWords) {
+    maximumEdit->setText(QString::number(dialogMinWords));
+    maximumEditChange();
+  }
   Form1->showWordsPerPhrase();
 }

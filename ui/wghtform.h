@@ -48,8 +48,13 @@ class TWeightDlg : public QDialog {
   void _2005bClick();
   void CheckBox1Click();
   void unlimitedBoxClick();
+  // Take the text of the edit as the new limit; they run when its editing
+  // ends (Enter, or the focus leaves it) and when the program sets the text.
   void maximumEditChange();
   void minimumEditChange();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   QRadioButton* buttonOf(int function) const;

@@ -10,7 +10,8 @@ namespace {
 
 // The first set bit at or after bit `from` of a bit vector, or `end` (a bit
 // count) when there is none; summary has a bit per word of words.
-uint32_t firstSet(const std::vector<uint64_t>& words, const std::vector<uint64_t>& summary, uint32_t from,
+template <class Words>
+uint32_t firstSet(const Words& words, const std::vector<uint64_t>& summary, uint32_t from,
                   uint32_t end) {
   if (from >= end) return end;
   size_t w = from / 64;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/largevector.h"
+
 namespace iterlex {
 
 class ClaimSet {
@@ -23,7 +25,7 @@ class ClaimSet {
 
  private:
   uint32_t size;
-  std::vector<uint64_t> bits;
+  LargeVector<uint64_t> bits;
   std::vector<uint64_t> someClaimed;  // by word: the word holds a claimed token
   std::vector<uint64_t> allClaimed;   // by word: every token of the word is claimed
 };

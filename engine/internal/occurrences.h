@@ -52,9 +52,11 @@ template <class Visit>
 void OccurrenceWalk::forEach(const PhraseOccurrences& o, uint32_t from, uint32_t to, Visit visit) {
   const type& anchorType = c.types[o.anchorType];
   const bool mixed = anchorType.capitalized > 0 && anchorType.capitalized < anchorType.frequency;
-  // Few occurrences: gather them and sort them by run and start.
+  // Few occurrences, or few among the anchor type's tokens: gather them and
+  // sort them by run and start. Else walk the anchor type's positions, where
+  // a walk that is told to jump ahead skips what it need not see.
   constexpr uint32_t few = 64;
-  if (o.count() <= few) {
+  if (o.count() <= few || anchorType.frequency / 4 > o.count()) {
     scratch.clear();
     for (uint32_t r = o.firstRank; r <= o.lastRank; ++r) {
       const uint32_t start = index.tokenAt(r);
@@ -71,7 +73,6 @@ void OccurrenceWalk::forEach(const PhraseOccurrences& o, uint32_t from, uint32_t
     }
     return;
   }
-  // Many: walk the anchor type's positions, jumping ahead where asked.
   const uint32_t* positions = c.positionsOf(anchorType);
   const uint32_t bounds[3] = {0, anchorType.capitalized, anchorType.frequency};
   const uint32_t last = std::min(to, o.latestStart + 1);

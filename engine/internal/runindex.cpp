@@ -13,8 +13,8 @@ namespace {
 // The word types of all tokens, each file closed by a symbol of its own, so
 // that no common prefix runs from one file into the next. These symbols are
 // above every type, so their runs rank after all the tokens' runs.
-std::vector<uint32_t> typeSequence(const Corpus& c) {
-  std::vector<uint32_t> s;
+LargeVector<uint32_t> typeSequence(const Corpus& c) {
+  LargeVector<uint32_t> s;
   s.reserve(size_t{c.tokenCount} + c.fileCount);
   for (uint32_t f = 0; f < c.fileCount; ++f) {
     for (const token* t = c.files[f].firstToken; t < c.files[f + 1].firstToken; ++t) s.push_back(t->wordType);
@@ -24,7 +24,7 @@ std::vector<uint32_t> typeSequence(const Corpus& c) {
 }
 
 // Turns positions in the type sequence into token indices.
-void toTokenIndices(const Corpus& c, std::vector<uint32_t>& sa) {
+void toTokenIndices(const Corpus& c, LargeVector<uint32_t>& sa) {
   std::vector<uint32_t> fileStarts;  // where each file begins in the type sequence
   for (uint32_t f = 0; f < c.fileCount; ++f) fileStarts.push_back(c.indexOf(c.files[f].firstToken) + f);
   for (uint32_t& position : sa) {
@@ -38,7 +38,7 @@ void toTokenIndices(const Corpus& c, std::vector<uint32_t>& sa) {
 RunIndex::RunIndex(const Corpus& c, uint32_t longestWanted) {
   const uint32_t n = c.tokenCount;
   {
-    const std::vector<uint32_t> s = typeSequence(c);
+    const LargeVector<uint32_t> s = typeSequence(c);
     sa = suffixArray(s, c.typeCount + c.fileCount);
     if (longestWanted > 0 && longestWanted < 255)
       lcp8 = commonPrefixes<uint8_t>(s, sa, 255);
@@ -72,6 +72,6 @@ RunIndex::RunIndex(const Corpus& c, uint32_t longestWanted) {
   }
 }
 
-void RunIndex::discoveryDone() { std::vector<uint32_t>().swap(earlier); }
+void RunIndex::discoveryDone() { LargeVector<uint32_t>().swap(earlier); }
 
 }  // namespace iterlex

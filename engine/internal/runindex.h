@@ -42,10 +42,10 @@ class RunIndex {
   void discoveryDone();
 
  private:
-  std::vector<uint32_t> sa, rank;
-  std::vector<uint32_t> lcp32;  // used when prefixes are not capped below 255
-  std::vector<uint8_t> lcp8;    // else this, capped at 255
-  std::vector<uint32_t> earlier;
+  LargeVector<uint32_t> sa, rank;
+  LargeVector<uint32_t> lcp32;  // used when prefixes are not capped below 255
+  LargeVector<uint8_t> lcp8;    // else this, capped at 255
+  LargeVector<uint32_t> earlier;
 };
 
 // The ranks lo .. hi (inclusive) of all runs that begin with the same length

@@ -10,46 +10,47 @@ namespace {
 
 constexpr uint32_t empty = UINT32_MAX;
 
-// Whether each suffix is S-type (smaller than the suffix after it) or L-type.
+// Whether each suffix is S-type (smaller than the suffix after it) or L-type,
+// and how often each symbol occurs.
 class SuffixTypes {
  public:
-  SuffixTypes(const uint32_t* s, uint32_t n) : bits((size_t{n} + 64) / 64, 0), n(n) {
+  SuffixTypes(const uint32_t* s, uint32_t n, uint32_t alphabetSize) : small(n, 0), counts(alphabetSize, 0), n(n) {
     // The last suffix is L-type: the end of the text is smaller than any symbol.
-    for (uint32_t i = n - 1; i-- > 0;)
-      if (s[i] < s[i + 1] || (s[i] == s[i + 1] && isS(i + 1))) bits[i / 64] |= uint64_t{1} << (i % 64);
+    for (uint32_t i = n - 1; i-- > 0;) small[i] = s[i] < s[i + 1] || (s[i] == s[i + 1] && small[i + 1]);
+    for (uint32_t i = 0; i < n; ++i) ++counts[s[i]];
   }
-  bool isS(uint32_t i) const { return bits[i / 64] >> (i % 64) & 1; }
+  bool isS(uint32_t i) const { return small[i]; }
   // Leftmost S-type: an S-type suffix after an L-type one.
-  bool isLms(uint32_t i) const { return i > 0 && i < n && isS(i) && !isS(i - 1); }
+  bool isLms(uint32_t i) const { return i > 0 && i < n && small[i] && !small[i - 1]; }
+  const std::vector<uint32_t>& symbolCounts() const { return counts; }
 
  private:
-  std::vector<uint64_t> bits;
+  LargeVector<uint8_t> small;
+  std::vector<uint32_t> counts;
   uint32_t n;
 };
 
 // The first (or one past the last) slot of every symbol's bucket.
-void bucketBounds(const uint32_t* s, uint32_t n, std::vector<uint32_t>& bucket, bool ends) {
-  std::fill(bucket.begin(), bucket.end(), 0);
-  for (uint32_t i = 0; i < n; ++i) ++bucket[s[i]];
+void bucketBounds(const SuffixTypes& types, std::vector<uint32_t>& bucket, bool ends) {
+  const std::vector<uint32_t>& counts = types.symbolCounts();
   uint32_t sum = 0;
-  for (uint32_t& b : bucket) {
-    const uint32_t count = b;
-    sum += count;
-    b = ends ? sum : sum - count;
+  for (size_t c = 0; c < counts.size(); ++c) {
+    sum += counts[c];
+    bucket[c] = ends ? sum : sum - counts[c];
   }
 }
 
 // Induces the order of the L-type and then the S-type suffixes from the LMS
 // suffixes placed at the ends of their buckets.
 void induce(const uint32_t* s, uint32_t n, const SuffixTypes& types, std::vector<uint32_t>& bucket, uint32_t* sa) {
-  bucketBounds(s, n, bucket, false);
+  bucketBounds(types, bucket, false);
   sa[bucket[s[n - 1]]++] = n - 1;  // induced by the end of the text, the smallest suffix
   for (uint32_t i = 0; i < n; ++i) {
     if ((i & 0xFFFFF) == 0) checkCancel();
     const uint32_t j = sa[i];
     if (j != empty && j > 0 && !types.isS(j - 1)) sa[bucket[s[j - 1]]++] = j - 1;
   }
-  bucketBounds(s, n, bucket, true);
+  bucketBounds(types, bucket, true);
   for (uint32_t i = n; i-- > 0;) {
     if ((i & 0xFFFFF) == 0) checkCancel();
     const uint32_t j = sa[i];
@@ -75,7 +76,7 @@ void induceSort(const uint32_t* s, uint32_t n, uint32_t alphabetSize, uint32_t* 
 uint32_t sortLmsSuffixes(const uint32_t* s, uint32_t n, const SuffixTypes& types, std::vector<uint32_t>& bucket,
                          uint32_t* sa) {
   std::fill(sa, sa + n, empty);
-  bucketBounds(s, n, bucket, true);
+  bucketBounds(types, bucket, true);
   for (uint32_t i = 1; i < n; ++i)
     if (types.isLms(i)) sa[--bucket[s[i]]] = i;
   induce(s, n, types, bucket, sa);
@@ -92,12 +93,12 @@ uint32_t sortLmsSuffixes(const uint32_t* s, uint32_t n, const SuffixTypes& types
     previous = position;
     sa[count + position / 2] = names - 1;
   }
-  std::vector<uint32_t> reduced;
+  LargeVector<uint32_t> reduced;
   reduced.reserve(count);
   for (uint32_t i = count; i < n; ++i)
     if (sa[i] != empty) reduced.push_back(sa[i]);
 
-  std::vector<uint32_t> reducedSa(count);
+  LargeVector<uint32_t> reducedSa(count);
   if (names < count) {
     induceSort(reduced.data(), count, names, reducedSa.data());
   } else {
@@ -117,20 +118,20 @@ void induceSort(const uint32_t* s, uint32_t n, uint32_t alphabetSize, uint32_t* 
     sa[0] = 0;
     return;
   }
-  const SuffixTypes types(s, n);
+  const SuffixTypes types(s, n, alphabetSize);
   std::vector<uint32_t> bucket(alphabetSize);
   const uint32_t count = sortLmsSuffixes(s, n, types, bucket, sa);
-  std::vector<uint32_t> sorted(sa, sa + count);
+  LargeVector<uint32_t> sorted(sa, sa + count);
   std::fill(sa, sa + n, empty);
-  bucketBounds(s, n, bucket, true);
+  bucketBounds(types, bucket, true);
   for (uint32_t i = count; i-- > 0;) sa[--bucket[s[sorted[i]]]] = sorted[i];
   induce(s, n, types, bucket, sa);
 }
 
 }  // namespace
 
-std::vector<uint32_t> suffixArray(const std::vector<uint32_t>& s, uint32_t alphabetSize) {
-  std::vector<uint32_t> sa(s.size());
+LargeVector<uint32_t> suffixArray(const LargeVector<uint32_t>& s, uint32_t alphabetSize) {
+  LargeVector<uint32_t> sa(s.size());
   induceSort(s.data(), static_cast<uint32_t>(s.size()), alphabetSize, sa.data());
   return sa;
 }
@@ -139,9 +140,9 @@ std::vector<uint32_t> suffixArray(const std::vector<uint32_t>& s, uint32_t alpha
 // every suffix with the one before it in the array, in text order, where each
 // is at least the previous one less one.
 template <class Length>
-std::vector<Length> commonPrefixes(const std::vector<uint32_t>& s, const std::vector<uint32_t>& sa, Length cap) {
+LargeVector<Length> commonPrefixes(const LargeVector<uint32_t>& s, const LargeVector<uint32_t>& sa, Length cap) {
   const uint32_t n = static_cast<uint32_t>(s.size());
-  std::vector<uint32_t> permuted(n);  // first the suffix before each, then the common prefix
+  LargeVector<uint32_t> permuted(n);  // first the suffix before each, then the common prefix
   if (n == 0) return {};
   permuted[sa[0]] = empty;
   for (uint32_t r = 1; r < n; ++r) permuted[sa[r]] = sa[r - 1];
@@ -157,12 +158,12 @@ std::vector<Length> commonPrefixes(const std::vector<uint32_t>& s, const std::ve
     permuted[i] = h;
     if (h > 0) --h;
   }
-  std::vector<Length> lcp(n);
+  LargeVector<Length> lcp(n);
   for (uint32_t r = 0; r < n; ++r) lcp[r] = static_cast<Length>(std::min<uint32_t>(permuted[sa[r]], cap));
   return lcp;
 }
 
-template std::vector<uint8_t> commonPrefixes(const std::vector<uint32_t>&, const std::vector<uint32_t>&, uint8_t);
-template std::vector<uint32_t> commonPrefixes(const std::vector<uint32_t>&, const std::vector<uint32_t>&, uint32_t);
+template LargeVector<uint8_t> commonPrefixes(const LargeVector<uint32_t>&, const LargeVector<uint32_t>&, uint8_t);
+template LargeVector<uint32_t> commonPrefixes(const LargeVector<uint32_t>&, const LargeVector<uint32_t>&, uint32_t);
 
 }  // namespace iterlex

@@ -4,22 +4,24 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/largevector.h"
+
 namespace iterlex {
 
 // The suffix array of s: the start positions of all suffixes in ascending
 // order, a suffix that is a prefix of another before it. Symbols are below
 // alphabetSize. Linear time (induced sorting).
-std::vector<uint32_t> suffixArray(const std::vector<uint32_t>& s, uint32_t alphabetSize);
+LargeVector<uint32_t> suffixArray(const LargeVector<uint32_t>& s, uint32_t alphabetSize);
 
 // For every position r of the suffix array sa of s: the length of the common
 // prefix of the suffixes sa[r - 1] and sa[r] (0 for r = 0), or cap when it is
 // longer. Linear time.
 template <class Length>
-std::vector<Length> commonPrefixes(const std::vector<uint32_t>& s, const std::vector<uint32_t>& sa, Length cap);
+LargeVector<Length> commonPrefixes(const LargeVector<uint32_t>& s, const LargeVector<uint32_t>& sa, Length cap);
 
-extern template std::vector<uint8_t> commonPrefixes(const std::vector<uint32_t>&, const std::vector<uint32_t>&,
+extern template LargeVector<uint8_t> commonPrefixes(const LargeVector<uint32_t>&, const LargeVector<uint32_t>&,
                                                     uint8_t);
-extern template std::vector<uint32_t> commonPrefixes(const std::vector<uint32_t>&, const std::vector<uint32_t>&,
+extern template LargeVector<uint32_t> commonPrefixes(const LargeVector<uint32_t>&, const LargeVector<uint32_t>&,
                                                      uint32_t);
 
 }  // namespace iterlex

@@ -7,8 +7,9 @@ FakePlatform::FakePlatform() : previous(platform::install(this)) {}
 
 FakePlatform::~FakePlatform() { platform::install(previous); }
 
-void FakePlatform::messageBox(QWidget*, const QString& text, const QString& caption, platform::Buttons buttons) {
-  messages.append({text, caption, buttons});
+void FakePlatform::messageBox(QWidget*, const QString& text, const QString& caption, platform::Buttons buttons,
+                              platform::Icon icon) {
+  messages.append({text, caption, buttons, icon});
 }
 
 int FakePlatform::execDialog(QDialog& dialog) {
@@ -19,6 +20,8 @@ int FakePlatform::execDialog(QDialog& dialog) {
   dialog.hide();
   return dialog.result();
 }
+
+void FakePlatform::aboutToolkit(QWidget*) { ++toolkitAboutBoxes; }
 
 QStringList FakePlatform::chooseFiles(QWidget*, const platform::FileDialogOptions& options) {
   fileDialogs << options;
@@ -32,7 +35,7 @@ bool FakePlatform::openDocument(QWidget*, const QString& path) {
 
 bool FakePlatform::startProgram(const QString& program, const QString& argument) {
   started.append({program, argument});
-  return true;
+  return programsStart;
 }
 
 qint64 FakePlatform::processorTicks() { return ticks.isEmpty() ? 0 : ticks.takeFirst(); }

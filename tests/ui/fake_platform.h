@@ -16,6 +16,7 @@ class FakePlatform : public platform::Platform {
     QString text;
     QString caption;
     platform::Buttons buttons;
+    platform::Icon icon;
   };
   struct Start {
     QString program;
@@ -29,6 +30,7 @@ class FakePlatform : public platform::Platform {
   // Cancel. Without it the dialog is closed at once with Cancel.
   std::function<void(QDialog&)> onDialog;
   QStringList dialogsShown;  // object names, in order
+  int toolkitAboutBoxes = 0;
 
   QList<Message> messages;
 
@@ -39,13 +41,16 @@ class FakePlatform : public platform::Platform {
 
   bool documentsOpen = true;  // whether a program is associated with pages
   QStringList opened;         // documents asked to be opened, in order
+  bool programsStart = true;  // whether the fall-back programs can be started
   QList<Start> started;
 
   QList<qint64> ticks;  // processor clock readings, in turn; 0 when none left
   qint64 perSecond = 1000;
 
-  void messageBox(QWidget* owner, const QString& text, const QString& caption, platform::Buttons buttons) override;
+  void messageBox(QWidget* owner, const QString& text, const QString& caption, platform::Buttons buttons,
+                  platform::Icon icon) override;
   int execDialog(QDialog& dialog) override;
+  void aboutToolkit(QWidget* owner) override;
   QStringList chooseFiles(QWidget* owner, const platform::FileDialogOptions& options) override;
   bool openDocument(QWidget* owner, const QString& path) override;
   bool startProgram(const QString& program, const QString& argument) override;

@@ -1,9 +1,11 @@
-// The file list: adding files through the open dialog and the command line,
-// and clearing the list.
+// The file list: adding files through the open dialog, by dropping them and
+// from the command line; the keyboard; removing and clearing.
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
 #include <QTableWidget>
 #include <QtTest>
 #include <memory>
@@ -35,11 +37,16 @@ class tst_TFileList : public QObject {
 
   void design();
   void addingShowsTheListThenAddsTheChosenFilesChecked();
-  void theDialogOpensWithTheTxtPatternEveryTime();
+  void theDialogOpensWithAnEmptyNameAndNoExtensionEveryTime();
   void cancellingAddsNothing();
   void aFileAddedTwiceIsReadTwice();
   void clearingEmptiesTheListAndTheTable();
   void commandLineFilesAreListedChecked();
+  void droppedFilesJoinTheList_data();
+  void droppedFilesJoinTheList();
+  void theKeyboardMovesTogglesAndRemoves();
+  void theMenuItemRemovesTheSelectedFiles();
+  void theWindowOpensBesideTheMainWindow();
 
  private:
   std::unique_ptr<UiFixture> ui;
@@ -62,16 +69,18 @@ void tst_TFileList::addingShowsTheListThenAddsTheChosenFilesChecked() {
   QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(), QFileInfo(ui->folder.path()).canonicalFilePath());
 }
 
-void tst_TFileList::theDialogOpensWithTheTxtPatternEveryTime() {
-  ui->fake.fileChoices = {{ui->path("notes.md")}, {ui->path("other.html")}};
+// A name typed without an extension ("GPL-2") is taken as it is.
+void tst_TFileList::theDialogOpensWithAnEmptyNameAndNoExtensionEveryTime() {
+  ui->fake.fileChoices = {{ui->path("notes.md")}, {ui->path("GPL-2")}};
   Form1->Open1->trigger();
   Form1->Open1->trigger();
   QCOMPARE(ui->fake.fileDialogs.size(), 2);
   for (const platform::FileDialogOptions& options : ui->fake.fileDialogs) {
-    QCOMPARE(options.defaultExtension, QStringLiteral("txt"));
-    QCOMPARE(options.fileName, QStringLiteral("*.txt"));
+    QVERIFY(options.defaultExtension.isEmpty());
+    QVERIFY(options.fileName.isEmpty());
     QVERIFY(options.multipleSelection);
   }
+  QCOMPARE(listed(), (QStringList{ui->path("notes.md") + " [x]", ui->path("GPL-2") + " [x]"}));
 }
 
 void tst_TFileList::cancellingAddsNothing() {
@@ -87,24 +96,24 @@ void tst_TFileList::aFileAddedTwiceIsReadTwice() {
   Form1->Open1->trigger();
   Form1->Open1->trigger();
   QCOMPARE(listed(), (QStringList{file + " [x]", file + " [x]"}));
-  Form1->Run();
+  ui->run();
   QCOMPARE(selectedFiles, (std::vector<std::string>{file.toStdString(), file.toStdString()}));
 }
 
 void tst_TFileList::clearingEmptiesTheListAndTheTable() {
   ui->listFiles({ui->writeFile("a.txt", "one two. one two."), ui->writeFile("b.txt", "one two.")});
   Form1->Versioncomparison1->trigger();
-  Form1->Run();
-  QCOMPARE(Form1->StringGrid2->rowCount(), 2);
+  ui->run();
+  QCOMPARE(Form1->Results->StringGrid2->rowCount(), 2);
 
   Form1->Clearfilelist1->trigger();
   QCOMPARE(FileList->CheckListBox1->count(), 0);
-  QCOMPARE(Form1->StringGrid2->rowCount(), 0);
+  QCOMPARE(Form1->Results->StringGrid2->rowCount(), 0);
   QCOMPARE(selectedFiles.size(), size_t{2});  // the last run's list stays for its pages
 
-  Form1->labeltime->setText(QStringLiteral("unchanged"));
-  Form1->Run();
-  QCOMPARE(Form1->labeltime->text(), QStringLiteral("unchanged"));
+  Form1->Results->labeltime->setText(QStringLiteral("unchanged"));
+  ui->run();
+  QCOMPARE(Form1->Results->labeltime->text(), QStringLiteral("unchanged"));
   QVERIFY(ui->fake.messages.isEmpty());
 }
 
@@ -113,6 +122,98 @@ void tst_TFileList::commandLineFilesAreListedChecked() {
   addFilesFromCommandLine({QStringLiteral("a.txt"), ui->path("b.txt")});
   const QString here = QDir::current().absoluteFilePath(QStringLiteral("a.txt"));
   QCOMPARE(listed(), (QStringList{here + " [x]", ui->path("b.txt") + " [x]"}));
+}
+
+namespace {
+
+QMimeData* carrying(const QStringList& names) {
+  auto* data = new QMimeData;
+  QList<QUrl> urls;
+  for (const QString& name : names) urls << QUrl::fromLocalFile(name);
+  data->setUrls(urls);
+  return data;
+}
+
+// Drags the data onto the window and drops it there when the window takes it.
+bool drop(QWidget* window, const QMimeData* data) {
+  const QPoint middle = window->rect().center();
+  QDragEnterEvent enter(middle, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent dropped(QPointF(middle), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &dropped);
+  return true;
+}
+
+}  // namespace
+
+void tst_TFileList::droppedFilesJoinTheList_data() {
+  QTest::addColumn<bool>("ontoTheList");
+  QTest::newRow("main window") << false;
+  QTest::newRow("file list") << true;
+}
+
+// Files are added checked, in the order of the drag, and their folder becomes
+// the working directory; folders are left out, and a drag of folders only is refused.
+void tst_TFileList::droppedFilesJoinTheList() {
+  QFETCH(bool, ontoTheList);
+  QWidget* window = ontoTheList ? static_cast<QWidget*>(FileList) : Form1;
+  const QString one = ui->writeFile("one.txt", "one two.");
+  const QString gpl = ui->writeFile("GPL-2", "three four.");
+  QDir().mkdir(ui->path("folder"));
+
+  const std::unique_ptr<QMimeData> folder(carrying({ui->path("folder")}));
+  QVERIFY(!drop(window, folder.get()));
+  const std::unique_ptr<QMimeData> files(carrying({one, ui->path("folder"), gpl}));
+  QVERIFY(drop(window, files.get()));
+  QCOMPARE(listed(), (QStringList{one + " [x]", gpl + " [x]"}));
+  QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(), QFileInfo(ui->folder.path()).canonicalFilePath());
+}
+
+void tst_TFileList::theKeyboardMovesTogglesAndRemoves() {
+  ui->listFiles({ui->path("a.txt"), ui->path("b.txt"), ui->path("c.txt")});
+  Form1->Files1->trigger();
+  QVERIFY(QTest::qWaitForWindowActive(FileList));
+  QListWidget* list = FileList->CheckListBox1;
+  QVERIFY(list->hasFocus());
+  QCOMPARE(list->currentRow(), 0);
+  QTest::keyClick(list, Qt::Key_Down);
+  QCOMPARE(list->currentRow(), 1);
+  QTest::keyClick(list, Qt::Key_Space);
+  QCOMPARE(listed(), (QStringList{ui->path("a.txt") + " [x]", ui->path("b.txt") + " [ ]", ui->path("c.txt") + " [x]"}));
+  QTest::keyClick(list, Qt::Key_Space);
+  QCOMPARE(list->item(1)->checkState(), Qt::Checked);
+  QTest::keyClick(list, Qt::Key_Delete);
+  QCOMPARE(listed(), (QStringList{ui->path("a.txt") + " [x]", ui->path("c.txt") + " [x]"}));
+  QCOMPARE(list->currentRow(), 1);  // the next file
+  QTest::keyClick(list, Qt::Key_Delete);
+  QTest::keyClick(list, Qt::Key_Delete);
+  QCOMPARE(list->count(), 0);
+  QTest::keyClick(list, Qt::Key_Delete);
+}
+
+void tst_TFileList::theMenuItemRemovesTheSelectedFiles() {
+  ui->listFiles({ui->path("a.txt"), ui->path("b.txt"), ui->path("c.txt")});
+  QListWidget* list = FileList->CheckListBox1;
+  QVERIFY(list->actions().contains(FileList->Remove1));
+  list->item(0)->setSelected(true);
+  list->item(2)->setSelected(true);
+  FileList->Remove1->trigger();
+  QCOMPARE(listed(), QStringList{ui->path("b.txt") + " [x]"});
+}
+
+// The screen of the tests is 800 pixels wide: the windows are made to fit on it side by side.
+void tst_TFileList::theWindowOpensBesideTheMainWindow() {
+  Form1->setGeometry(10, 10, 300, 300);
+  FileList->resize(200, 100);
+  Form1->show();
+  Form1->Files1->trigger();
+  QCOMPARE(FileList->pos(), QPoint(Form1->frameGeometry().right() + 9, Form1->geometry().top()));
+  // Moved by the user, it stays there.
+  FileList->hide();
+  FileList->move(40, 50);
+  Form1->Files1->trigger();
+  QCOMPARE(FileList->pos(), QPoint(40, 50));
 }
 
 QTEST_MAIN(tst_TFileList)

@@ -1,5 +1,6 @@
 // The About box.
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
@@ -16,6 +17,8 @@ class tst_TAboutDlg : public QObject {
   void cleanup() { ui.reset(); }
 
   void showsTheNameAndClosesWithOk();
+  void showsTheVersionOfTheCommandLineTool();
+  void aboutQtShowsTheToolkitsBox();
 
  private:
   std::unique_ptr<UiFixture> ui;
@@ -36,6 +39,22 @@ void tst_TAboutDlg::showsTheNameAndClosesWithOk() {
   Form1->About->trigger();
   QCOMPARE(ui->fake.dialogsShown, QStringList{QStringLiteral("AboutDlg")});
   QCOMPARE(result, int(QDialog::Accepted));
+}
+
+void tst_TAboutDlg::showsTheVersionOfTheCommandLineTool() {
+  QProcess cli;
+  cli.start(QStringLiteral(ITERLEX_CLI), {QStringLiteral("--version")});
+  QVERIFY(cli.waitForFinished(20000));
+  const QString printed = QString::fromUtf8(cli.readAllStandardOutput()).trimmed();  // "iterlex-cli 0.1.0"
+  const QString version = printed.section(QLatin1Char(' '), -1);
+  QVERIFY2(!version.isEmpty() && version.at(0).isDigit(), qPrintable(printed));
+  QCOMPARE(AboutDlg->Version->text(), QStringLiteral("Version ") + version);
+}
+
+void tst_TAboutDlg::aboutQtShowsTheToolkitsBox() {
+  ui->fake.onDialog = [](QDialog&) { AboutDlg->AboutQtBtn->click(); };
+  Form1->About->trigger();
+  QCOMPARE(ui->fake.toolkitAboutBoxes, 1);
 }
 
 QTEST_MAIN(tst_TAboutDlg)

@@ -1,4 +1,5 @@
 // The fuzzy level dialog on its own: its keys and what OK accepts.
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -28,6 +29,15 @@ void tst_TOtherFuzzyDlg::design() {
   QCOMPARE(OtherFuzzyDlg->size(), QSize(234, 136));
   QVERIFY(OtherFuzzyDlg->OtherFuzzyMatchLevel->text().isEmpty());
   QVERIFY(OtherFuzzyDlg->OKBtn->isDefault());
+  // The whole label shows, the range included, and stays clear of the edit.
+  QLabel* label = OtherFuzzyDlg->Label1;
+  QCOMPARE(QString(label->text()).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+           QStringLiteral("Enter the fuzzy match level (0 - 100)"));
+  const QRect needed = label->fontMetrics().boundingRect(label->contentsRect(), 0, label->text());
+  QVERIFY(needed.width() <= label->contentsRect().width());
+  QVERIFY(needed.height() <= label->contentsRect().height());
+  QVERIFY(label->geometry().bottom() < OtherFuzzyDlg->OtherFuzzyMatchLevel->geometry().top());
+  QVERIFY(label->geometry().right() < label->parentWidget()->width());
 }
 
 void tst_TOtherFuzzyDlg::okAcceptsWholeNumbersFrom0To100_data() {

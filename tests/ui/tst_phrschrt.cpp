@@ -4,7 +4,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QLineSeries>
-#include <QScatterSeries>
 #include <QListWidget>
 #include <QValueAxis>
 #include <QtTest>
@@ -71,6 +70,7 @@ class tst_TPhraseChart : public QObject {
 
   void designAndEmptyBeforeAnyRun();
   void pointsStaySortedByX();
+  void aRunOfThousandsOfPhrases();
   void aRunSendsThePhrasesAndTheFittedLine();
   void oneLongPhraseGivesAnUndeterminedSlope();
   void onlyTwoWordPhrasesGiveAnUndeterminedLine();
@@ -91,25 +91,74 @@ void tst_TPhraseChart::designAndEmptyBeforeAnyRun() {
   QCOMPARE(axis(Qt::Vertical)->titleText(), QStringLiteral("number of tokens in phrase"));
   QCOMPARE(chart->series().value(0), static_cast<QAbstractSeries*>(PhraseChart->Series1));
   QCOMPARE(chart->series().value(1), static_cast<QAbstractSeries*>(PhraseChart->Series2));
-  QCOMPARE(PhraseChart->Series1->markerShape(), QScatterSeries::MarkerShapeCircle);
+  // The phrases are points without a line between them.
+  QCOMPARE(PhraseChart->Series1->pen().style(), Qt::NoPen);
+  QVERIFY(PhraseChart->Series1->pointsVisible());
   QCOMPARE(PhraseChart->Series1->color(), QColor(Qt::red));
   QCOMPARE(PhraseChart->Series2->color(), QColor(Qt::green));
   QVERIFY(PhraseChart->Series1->points().isEmpty());
   QVERIFY(PhraseChart->Series2->points().isEmpty());
 }
 
+// The points reach the series only when the run is shown, sorted by x.
 void tst_TPhraseChart::pointsStaySortedByX() {
+  PhraseChart->clearPhraseChart();
   PhraseChart->addPhraseChartPoint(1.0, 3, 0);
   PhraseChart->addPhraseChartPoint(0.0, 5, 0);
   PhraseChart->addPhraseChartPoint(0.5, 4, 0);
+  PhraseChart->addPhraseChartPoint(0.5, 6, 0);
   PhraseChart->addPhraseChartPoint(2.0, 2, 1);
   PhraseChart->addPhraseChartPoint(0.0, 5, 1);
-  QCOMPARE(PhraseChart->Series1->points(), (Points{{0.0, 5}, {0.5, 4}, {1.0, 3}}));
+  QVERIFY(PhraseChart->Series1->points().isEmpty());
+  PhraseChart->showRunPoints();
+  QCOMPARE(PhraseChart->Series1->points(), (Points{{0.0, 5}, {0.5, 4}, {0.5, 6}, {1.0, 3}}));
   QCOMPARE(PhraseChart->Series2->points(), (Points{{0.0, 5}, {2.0, 2}}));
   verifyDrawn(true);
+
   PhraseChart->clearPhraseChart();
+  PhraseChart->showRunPoints();
   QVERIFY(PhraseChart->Series1->points().isEmpty());
   QVERIFY(PhraseChart->Series2->points().isEmpty());
+}
+
+// A whole book lists tens of thousands of phrases: the chart takes them at
+// once, in order, with axes that start where the points start.
+void tst_TPhraseChart::aRunOfThousandsOfPhrases() {
+  constexpr int passages = 3000;
+  const auto word = [](int passage, int place) {
+    QString text(QLatin1Char('a' + place));
+    for (int rest = passage; rest > 0; rest /= 26) text += QLatin1Char('a' + rest % 26);
+    return text;
+  };
+  QByteArray text;
+  for (int copy = 0; copy < 2; ++copy) {
+    for (int passage = 0; passage < passages; ++passage) {
+      QStringList words;
+      for (int place = 0; place < 3 + passage % 4; ++place) words << word(passage, place);
+      text += words.join(QLatin1Char(' ')).toLatin1() + ". ";
+    }
+  }
+  ui->listFiles({ui->writeFile("many.txt", text)});
+  ui->run();
+
+  const Points phrases = PhraseChart->Series1->points();
+  QVERIFY2(phrases.size() > passages / 2, qPrintable(QString::number(phrases.size())));
+  QCOMPARE(phrases.first().x(), 0.0);
+  for (int i = 1; i < phrases.size(); ++i) QVERIFY(phrases[i - 1].x() <= phrases[i].x());
+  Points all = phrases + PhraseChart->Series2->points();
+  double lowX = INFINITY, highX = -INFINITY, lowY = INFINITY, highY = -INFINITY;
+  for (const QPointF& p : all) {
+    lowX = std::min(lowX, p.x());
+    highX = std::max(highX, p.x());
+    lowY = std::min(lowY, p.y());
+    highY = std::max(highY, p.y());
+  }
+  QCOMPARE(axis(Qt::Horizontal)->min(), lowX);
+  QCOMPARE(axis(Qt::Vertical)->min(), lowY);
+  QVERIFY(axis(Qt::Horizontal)->max() >= highX && axis(Qt::Horizontal)->max() < highX + (highX - lowX) / 4);
+  QVERIFY(axis(Qt::Vertical)->max() >= highY && axis(Qt::Vertical)->max() < highY + (highY - lowY) / 4);
+  QVERIFY(PhraseChart->Series1->markerSize() < 8);
+  verifyDrawn(true);
 }
 
 // Two passages, of four and of three words, each written twice: phrase 1 has
@@ -117,7 +166,7 @@ void tst_TPhraseChart::pointsStaySortedByX() {
 // 4 - ln(n) / ln 2, reaches a length of 2 at 2 ln 2.
 void tst_TPhraseChart::aRunSendsThePhrasesAndTheFittedLine() {
   ui->listFiles({ui->writeFile("b.txt", "one two three four. red green blue. one two three four. red green blue.")});
-  Form1->Run();
+  ui->run();
   const double ln2 = std::log(2.0);
   QVERIFY2(near(PhraseChart->Series1->points(), {{0.0, 4}, {ln2, 3}}), qPrintable(show(PhraseChart->Series1->points())));
   QVERIFY2(near(PhraseChart->Series2->points(), {{0.0, 4}, {2 * ln2, 2}}), qPrintable(show(PhraseChart->Series2->points())));
@@ -126,7 +175,7 @@ void tst_TPhraseChart::aRunSendsThePhrasesAndTheFittedLine() {
   // The next run replaces the points.
   ui->listFiles({ui->writeFile("c.txt", "one two. three four.")});
   FileList->CheckListBox1->item(0)->setCheckState(Qt::Unchecked);
-  Form1->Run();
+  ui->run();
   QVERIFY(PhraseChart->Series1->points().isEmpty());
 }
 
@@ -134,7 +183,7 @@ void tst_TPhraseChart::aRunSendsThePhrasesAndTheFittedLine() {
 // 1e31 and the line runs from (-3e-31, 2) to (0, 5).
 void tst_TPhraseChart::oneLongPhraseGivesAnUndeterminedSlope() {
   ui->listFiles({ui->writeFile("cat.txt", "the cat sat on the mat. the cat sat on the hat.")});
-  Form1->Run();
+  ui->run();
   QVERIFY2(near(PhraseChart->Series1->points(), {{0.0, 5}}), qPrintable(show(PhraseChart->Series1->points())));
   QVERIFY2(near(PhraseChart->Series2->points(), {{-3e-31, 2}, {0.0, 5}}),
            qPrintable(show(PhraseChart->Series2->points())));
@@ -147,11 +196,12 @@ void tst_TPhraseChart::onlyTwoWordPhrasesGiveAnUndeterminedLine() {
   PhraseChart->addPhraseChartPoint(0.5, 3, 0);
   PhraseChart->addPhraseChartPoint(0.0, 1e31, 1);
   PhraseChart->addPhraseChartPoint((2 - 1e31) / 1e31, 2, 1);
+  PhraseChart->showRunPoints();
   QCOMPARE(PhraseChart->Series2->points(), (Points{{-1.0, 2}, {0.0, 1e31}}));
   verifyDrawn(true);
 
   ui->listFiles({ui->writeFile("ab.txt", "red fox. red fox. big dog. big dog.")});
-  Form1->Run();
+  ui->run();
   QVERIFY(PhraseChart->Series1->points().isEmpty());
   QCOMPARE(PhraseChart->Series2->points(), (Points{{-1.0, 2}, {0.0, 1e31}}));
 }

@@ -6,26 +6,37 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QLineSeries>
+#include <QSemaphore>
 #include <QTableWidget>
 #include <QtTest>
+#include <atomic>
 #include <memory>
 
 #include "engine/charclass.h"
+#include "engine/repetitions.h"
 #include "engine/settings.h"
+#include "engine/weights.h"
 #include "ui/Files.h"
+#include "ui/analysisrun.h"
 #include "ui/application.h"
+#include "ui/filter.h"
 #include "ui/fyzzyness.h"
+#include "ui/phrschrt.h"
+#include "ui/progressdlg.h"
 #include "ui/repunit.h"
+#include "ui/wghtform.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace {
 
 QList<QLabel*> valueLabels() {
-  return {Form1->labeltypes,          Form1->labeltokens,        Form1->labelWordRepetitiveness,
-          Form1->fiducialTextLengthLabel, Form1->reducedTextLengthLabel, Form1->reducedTextLengthLabel2,
-          Form1->RepetitivenessLabel, Form1->realUnmatchedLabel, Form1->realUnmatchedPercLabel,
-          Form1->sumofphrasesLabel};
+  return {Form1->Results->labeltypes,          Form1->Results->labeltokens,        Form1->Results->labelWordRepetitiveness,
+          Form1->Results->fiducialTextLengthLabel, Form1->Results->reducedTextLengthLabel, Form1->Results->reducedTextLengthLabel2,
+          Form1->Results->RepetitivenessLabel, Form1->Results->realUnmatchedLabel, Form1->Results->realUnmatchedPercLabel,
+          Form1->Results->sumofphrasesLabel};
 }
 
 QStringList valueTexts() {
@@ -35,7 +46,7 @@ QStringList valueTexts() {
 }
 
 QString cell(int row, int column) {
-  const QTableWidgetItem* item = Form1->StringGrid2->item(row, column);
+  const QTableWidgetItem* item = Form1->Results->StringGrid2->item(row, column);
   return item ? item->text() : QString();
 }
 
@@ -57,6 +68,34 @@ QString checkedFuzzyItem() {
   }
   return checked.join(QLatin1Char('|'));
 }
+
+// Holds the worker of the next run where it enters the stage after reading,
+// until release(), so that a test acts while the run is surely in progress,
+// whatever the speed of the machine.
+class HeldRun {
+ public:
+  HeldRun()
+      : hold(QObject::connect(
+            Form1->Analysis, &AnalysisRun::progressed, Form1->Analysis,
+            [this](iterlex::RunStage stage, double) {
+              if (stage == iterlex::RunStage::FindingPhrases && !entered.exchange(true)) gate.tryAcquire(1, 30000);
+            },
+            Qt::DirectConnection)) {}
+  ~HeldRun() {
+    release();
+    QObject::disconnect(hold);
+  }
+  void release() {
+    if (!released) gate.release();
+    released = true;
+  }
+
+ private:
+  QSemaphore gate;
+  std::atomic<bool> entered{false};
+  bool released = false;
+  QMetaObject::Connection hold;
+};
 
 // A text in which one passage of five words recurs in the next sentence.
 const QByteArray catText = "the cat sat on the mat. the cat sat on the hat.";
@@ -83,7 +122,10 @@ class tst_TForm1 : public QObject {
   void caseSensitivityToggles();
   void runWithAnEmptyListDoesNothing();
   void runWithNothingCheckedAsksForAFile();
-  void runWithAMissingFileKeepsThePreviousResults();
+  void runThatCannotReadKeepsThePreviousResults_data();
+  void runThatCannotReadKeepsThePreviousResults();
+  void aLongRunShowsItsProgressAndCancelKeepsThePreviousResults();
+  void closingDuringARunCancelsItFirst();
   void processingTime_data();
   void processingTime();
   void runOnAnEmptyFileLeavesTheWordLevelEmpty();
@@ -93,6 +135,8 @@ class tst_TForm1 : public QObject {
   void listOfPhrasesWritesIntoTheWorkingDirectory();
   void pagesThatCannotBeWrittenAreReported();
   void withoutAnAssociatedProgramTheFallBackIsStarted();
+  void aPageThatCannotBeShownIsReported();
+  void aLongWeightDescriptionKeepsTheWindowSize();
   void destroyingTheWindowDeletesOnlyItsPages();
   void closingTheWindowAnnouncesTheEnd();
 
@@ -116,7 +160,8 @@ void tst_TForm1::markedTextBeforeAnyRunShowsAMessage() {
            QStringLiteral("Nothing to show yet. You must first generate results by doing a repetitiveness check "
                           "or version comparison."));
   QCOMPARE(ui->fake.messages[0].caption, QStringLiteral("Iterlex."));
-  QCOMPARE(ui->fake.messages[0].buttons, platform::Buttons::OkCancel);
+  QCOMPARE(ui->fake.messages[0].buttons, platform::Buttons::Ok);
+  QCOMPARE(ui->fake.messages[0].icon, platform::Icon::Information);
   QVERIFY(ui->fake.opened.isEmpty());
   QVERIFY(ui->fake.started.isEmpty());
   QVERIFY(!Form1->markedFiles);
@@ -142,9 +187,9 @@ void tst_TForm1::startUpShowsTheDefaults() {
   QCOMPARE(checkedFuzzyItem(), QStringLiteral("&No limit"));
   QCOMPARE(Form1->labelmin->text(), QStringLiteral("2"));
   QCOMPARE(Form1->labelmax->text(), QStringLiteral("unlimited"));
-  QVERIFY(Form1->StringGrid2->isHidden());
-  QVERIFY(Form1->Label1->isHidden());
-  QCOMPARE(Form1->labeltime->text(), QStringLiteral("(Processing Time)"));
+  QVERIFY(Form1->Results->StringGrid2->isHidden());
+  QVERIFY(Form1->Results->Label1->isHidden());
+  QCOMPARE(Form1->Results->labeltime->text(), QStringLiteral("(Processing Time)"));
   for (const QString& text : valueTexts()) QVERIFY(text.isEmpty());
   QVERIFY(!Form1->markedFiles);
   QVERIFY(!Form1->phrasesFile);
@@ -253,19 +298,19 @@ void tst_TForm1::taskSwitchingShowsAndHidesTheTable() {
   Form1->Versioncomparison1->trigger();
   QVERIFY(iterlex::settings.versionComparison);
   QCOMPARE(Form1->TaskLabel->text(), QStringLiteral("Version comparison."));
-  QVERIFY(!Form1->StringGrid2->isHidden());
-  QVERIFY(!Form1->Label1->isHidden());
-  Form1->Run();
-  QCOMPARE(Form1->StringGrid2->rowCount(), 2);
+  QVERIFY(!Form1->Results->StringGrid2->isHidden());
+  QVERIFY(!Form1->Results->Label1->isHidden());
+  ui->run();
+  QCOMPARE(Form1->Results->StringGrid2->rowCount(), 2);
 
   Form1->Repetitiveness1->trigger();
   QVERIFY(!iterlex::settings.versionComparison);
   QCOMPARE(Form1->TaskLabel->text(), QStringLiteral("Repetitiveness."));
-  QVERIFY(Form1->StringGrid2->isHidden());
-  QVERIFY(Form1->Label1->isHidden());
+  QVERIFY(Form1->Results->StringGrid2->isHidden());
+  QVERIFY(Form1->Results->Label1->isHidden());
 
   Form1->Versioncomparison1->trigger();
-  QVERIFY(!Form1->StringGrid2->isHidden());
+  QVERIFY(!Form1->Results->StringGrid2->isHidden());
   QCOMPARE(cell(0, 0), ui->path("one.txt"));
   QCOMPARE(cell(1, 0), ui->path("two.txt"));
 
@@ -273,7 +318,7 @@ void tst_TForm1::taskSwitchingShowsAndHidesTheTable() {
   QVERIFY(Form1->Morphs1->isChecked());
   QVERIFY(!iterlex::settings.versionComparison);
   QCOMPARE(Form1->TaskLabel->text(), QStringLiteral("Morphs."));
-  QVERIFY(Form1->StringGrid2->isHidden());
+  QVERIFY(Form1->Results->StringGrid2->isHidden());
   Form1->Repetitiveness1->trigger();
   QVERIFY(!Form1->Morphs1->isChecked());
   QVERIFY(Form1->Repetitiveness1->isChecked());
@@ -291,46 +336,59 @@ void tst_TForm1::caseSensitivityToggles() {
 }
 
 void tst_TForm1::runWithAnEmptyListDoesNothing() {
-  Form1->labeltypes->setText(QStringLiteral("7"));
-  Form1->Run1->trigger();
-  QCOMPARE(Form1->labeltypes->text(), QStringLiteral("7"));
-  QCOMPARE(Form1->labeltime->text(), QStringLiteral("(Processing Time)"));
+  Form1->Results->labeltypes->setText(QStringLiteral("7"));
+  ui->run();
+  QCOMPARE(Form1->Results->labeltypes->text(), QStringLiteral("7"));
+  QCOMPARE(Form1->Results->labeltime->text(), QStringLiteral("(Processing Time)"));
   QVERIFY(ui->fake.messages.isEmpty());
 }
 
 void tst_TForm1::runWithNothingCheckedAsksForAFile() {
   const QString file = ui->writeFile("one.txt", catText);
   ui->listFiles({file});
-  Form1->Run();
-  QCOMPARE(Form1->labeltypes->text(), QStringLiteral("7"));
+  ui->run();
+  QCOMPARE(Form1->Results->labeltypes->text(), QStringLiteral("7"));
   QCOMPARE(selectedFiles, std::vector<std::string>{file.toStdString()});
 
   FileList->CheckListBox1->item(0)->setCheckState(Qt::Unchecked);
-  Form1->Run();
+  ui->run();
   QCOMPARE(ui->fake.messages.size(), 1);
   QCOMPARE(ui->fake.messages[0].text, QStringLiteral("You have to select at least one file from the file list."));
   QCOMPARE(ui->fake.messages[0].caption, QStringLiteral("Iterlex."));
-  QCOMPARE(ui->fake.messages[0].buttons, platform::Buttons::OkCancel);
+  QCOMPARE(ui->fake.messages[0].buttons, platform::Buttons::Ok);
+  QCOMPARE(ui->fake.messages[0].icon, platform::Icon::Warning);
   for (const QString& text : valueTexts()) QVERIFY(text.isEmpty());
   QCOMPARE(selectedFiles, std::vector<std::string>{file.toStdString()});  // the last run's list stays
 }
 
-void tst_TForm1::runWithAMissingFileKeepsThePreviousResults() {
+void tst_TForm1::runThatCannotReadKeepsThePreviousResults_data() {
+  QTest::addColumn<QString>("input");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("missing") << "missing.txt" << "Cannot open %1 for reading";
+  QTest::newRow("directory") << "folder" << "%1 is a directory, not a text file.";
+}
+
+void tst_TForm1::runThatCannotReadKeepsThePreviousResults() {
+  QFETCH(QString, input);
+  QFETCH(QString, message);
   const QString file = ui->writeFile("one.txt", catText);
   ui->listFiles({file});
   ui->fake.ticks = {0, 42};
-  Form1->Run();
+  ui->run();
   const QStringList shown = valueTexts();
   QVERIFY(!shown[0].isEmpty());
 
-  const QString missing = ui->path("missing.txt");
-  ui->listFiles({missing});
-  Form1->Run();
+  QDir().mkdir(ui->path("folder"));
+  const QString unreadable = ui->path(input);
+  ui->listFiles({unreadable});
+  ui->run();
   QCOMPARE(ui->fake.messages.size(), 1);
-  QCOMPARE(ui->fake.messages[0].text, QStringLiteral("Cannot open %1 for reading").arg(missing));
+  QCOMPARE(ui->fake.messages[0].text, message.arg(unreadable));
   QCOMPARE(ui->fake.messages[0].caption, QStringLiteral("Iterlex."));
+  QCOMPARE(ui->fake.messages[0].buttons, platform::Buttons::Ok);
+  QCOMPARE(ui->fake.messages[0].icon, platform::Icon::Warning);
   QCOMPARE(valueTexts(), shown);
-  QCOMPARE(Form1->labeltime->text(), QStringLiteral("0,042 CPU s"));
+  QCOMPARE(Form1->Results->labeltime->text(), QStringLiteral("0,042 CPU s"));
   QCOMPARE(selectedFiles, std::vector<std::string>{file.toStdString()});
   QCOMPARE(similarities.size(), size_t{1});
 }
@@ -354,19 +412,19 @@ void tst_TForm1::processingTime() {
   ui->listFiles({ui->writeFile("one.txt", catText)});
   ui->fake.perSecond = perSecond;
   ui->fake.ticks = {start, end};
-  Form1->Run();
-  QCOMPARE(Form1->labeltime->text(), shown);
+  ui->run();
+  QCOMPARE(Form1->Results->labeltime->text(), shown);
 }
 
 void tst_TForm1::runOnAnEmptyFileLeavesTheWordLevelEmpty() {
   ui->listFiles({ui->writeFile("empty.txt", "")});
-  Form1->Run();
-  QCOMPARE(Form1->labeltypes->text(), QStringLiteral("0"));
-  QCOMPARE(Form1->labeltokens->text(), QStringLiteral("0"));
-  QCOMPARE(Form1->labelWordRepetitiveness->text(), QString());
-  QCOMPARE(Form1->fiducialTextLengthLabel->text(), QStringLiteral("0"));
-  QCOMPARE(Form1->RepetitivenessLabel->text(), QStringLiteral("1.000000"));
-  QCOMPARE(Form1->realUnmatchedPercLabel->text(), QStringLiteral("( 0% of all tokens in the text. )"));
+  ui->run();
+  QCOMPARE(Form1->Results->labeltypes->text(), QStringLiteral("0"));
+  QCOMPARE(Form1->Results->labeltokens->text(), QStringLiteral("0"));
+  QCOMPARE(Form1->Results->labelWordRepetitiveness->text(), QString());
+  QCOMPARE(Form1->Results->fiducialTextLengthLabel->text(), QStringLiteral("0"));
+  QCOMPARE(Form1->Results->RepetitivenessLabel->text(), QStringLiteral("1.000000"));
+  QCOMPARE(Form1->Results->realUnmatchedPercLabel->text(), QStringLiteral("( 0% of all tokens in the text. )"));
 }
 
 // One passage of five words, "the cat sat on the", claims both its
@@ -374,18 +432,18 @@ void tst_TForm1::runOnAnEmptyFileLeavesTheWordLevelEmpty() {
 // stop is a type), reduced length 2 + 5, text length 2 + 2 * 5.
 void tst_TForm1::runFillsTheLabels() {
   ui->listFiles({ui->writeFile("cat.txt", catText)});
-  Form1->Run1->trigger();
-  QCOMPARE(Form1->labeltypes->text(), QStringLiteral("7"));
-  QCOMPARE(Form1->labeltokens->text(), QStringLiteral("12"));
-  QCOMPARE(Form1->labelWordRepetitiveness->text(), QStringLiteral("1.714286"));
-  QCOMPARE(Form1->fiducialTextLengthLabel->text(), QStringLiteral("12"));
-  QCOMPARE(Form1->reducedTextLengthLabel->text(), QStringLiteral("7"));
-  QCOMPARE(Form1->reducedTextLengthLabel2->text(), QStringLiteral("7"));
-  QCOMPARE(Form1->RepetitivenessLabel->text(), QStringLiteral("1.714286"));
-  QCOMPARE(Form1->realUnmatchedLabel->text(), QStringLiteral("2"));
-  QCOMPARE(Form1->realUnmatchedPercLabel->text(), QStringLiteral("( 17 % of all tokens in the text. )"));
-  QCOMPARE(Form1->sumofphrasesLabel->text(), QStringLiteral("5"));
-  QVERIFY(Form1->StringGrid2->isHidden());
+  ui->run();
+  QCOMPARE(Form1->Results->labeltypes->text(), QStringLiteral("7"));
+  QCOMPARE(Form1->Results->labeltokens->text(), QStringLiteral("12"));
+  QCOMPARE(Form1->Results->labelWordRepetitiveness->text(), QStringLiteral("1.714286"));
+  QCOMPARE(Form1->Results->fiducialTextLengthLabel->text(), QStringLiteral("12"));
+  QCOMPARE(Form1->Results->reducedTextLengthLabel->text(), QStringLiteral("7"));
+  QCOMPARE(Form1->Results->reducedTextLengthLabel2->text(), QStringLiteral("7"));
+  QCOMPARE(Form1->Results->RepetitivenessLabel->text(), QStringLiteral("1.714286"));
+  QCOMPARE(Form1->Results->realUnmatchedLabel->text(), QStringLiteral("2"));
+  QCOMPARE(Form1->Results->realUnmatchedPercLabel->text(), QStringLiteral("( 17 % of all tokens in the text. )"));
+  QCOMPARE(Form1->Results->sumofphrasesLabel->text(), QStringLiteral("5"));
+  QVERIFY(Form1->Results->StringGrid2->isHidden());
 }
 
 // The passage "the cat sat on the" lies in both checked files: 5 of the 6
@@ -396,8 +454,8 @@ void tst_TForm1::versionComparisonFillsTheTableInListOrder() {
   const QString third = ui->writeFile("third.txt", "the cat sat on the hat. a dog ran.");
   ui->listFiles({first, second, third}, {second});
   Form1->Versioncomparison1->trigger();
-  Form1->Run();
-  QCOMPARE(Form1->StringGrid2->rowCount(), 2);
+  ui->run();
+  QCOMPARE(Form1->Results->StringGrid2->rowCount(), 2);
   QCOMPARE(cell(0, 0), first);
   QCOMPARE(cell(0, 1), QStringLiteral("83 % "));
   QCOMPARE(cell(1, 0), third);
@@ -410,7 +468,7 @@ void tst_TForm1::markedTextOpensOnePagePerFileAndRewritesThem() {
   const QString one = ui->writeFile("one.txt", catText);
   const QString two = ui->writeFile("two.txt", "the cat sat on the rug.");
   ui->listFiles({one, two});
-  Form1->Run();
+  ui->run();
   QFile::remove(one + ".html");
   QFile::remove(two + ".html");
 
@@ -433,7 +491,7 @@ void tst_TForm1::markedTextOpensOnePagePerFileAndRewritesThem() {
 void tst_TForm1::listOfPhrasesWritesIntoTheWorkingDirectory() {
   ui->fake.fileChoices = {{ui->writeFile("cat.txt", catText)}};
   Form1->Open1->trigger();  // the folder of the file becomes the working directory
-  Form1->Run();
+  ui->run();
   Form1->Listofphrases1->trigger();
   QCOMPARE(ui->fake.opened, QStringList{QStringLiteral("phrases.html")});
   const QByteArray page = contents(ui->path("phrases.html"));
@@ -450,8 +508,8 @@ void tst_TForm1::pagesThatCannotBeWrittenAreReported() {
   QDir::setCurrent(ui->folder.path());
   QDir().mkdir(ui->path("phrases.html"));
 
-  Form1->Run();
-  QCOMPARE(Form1->RepetitivenessLabel->text(), QStringLiteral("1.714286"));
+  ui->run();
+  QCOMPARE(Form1->Results->RepetitivenessLabel->text(), QStringLiteral("1.714286"));
   Form1->Markedtext1->trigger();
   Form1->Listofphrases1->trigger();
   const QString reason = QStringLiteral(": Is a directory");
@@ -467,7 +525,7 @@ void tst_TForm1::pagesThatCannotBeWrittenAreReported() {
 void tst_TForm1::withoutAnAssociatedProgramTheFallBackIsStarted() {
   const QString one = ui->writeFile("one.txt", catText);
   ui->listFiles({one});
-  Form1->Run();
+  ui->run();
   QDir::setCurrent(ui->folder.path());
   ui->fake.documentsOpen = false;
   Form1->Markedtext1->trigger();
@@ -484,7 +542,7 @@ void tst_TForm1::withoutAnAssociatedProgramTheFallBackIsStarted() {
 void tst_TForm1::destroyingTheWindowDeletesOnlyItsPages() {
   const QString one = ui->writeFile("one.txt", catText);
   ui->listFiles({one});
-  Form1->Run();
+  ui->run();
   QDir::setCurrent(ui->folder.path());
   Form1->Markedtext1->trigger();
   Form1->Listofphrases1->trigger();
@@ -509,6 +567,112 @@ void tst_TForm1::closingTheWindowAnnouncesTheEnd() {
   Form1->Exit1->trigger();
   QCOMPARE(closed.count(), 1);
   QVERIFY(!Form1->isVisible());
+}
+
+void tst_TForm1::aPageThatCannotBeShownIsReported() {
+  const QString one = ui->writeFile("one.txt", catText);
+  ui->listFiles({one});
+  ui->run();
+  QDir::setCurrent(ui->folder.path());
+  ui->fake.documentsOpen = false;
+  ui->fake.programsStart = false;
+  Form1->Markedtext1->trigger();
+  Form1->Listofphrases1->trigger();
+  QCOMPARE(ui->fake.started.size(), 2);
+  QCOMPARE(ui->fake.messages.size(), 2);
+  const QString because = QStringLiteral(": no program to show it could be started.");
+  QCOMPARE(ui->fake.messages[0].text, "Cannot open the page " + one + ".html" + because);
+  QCOMPARE(ui->fake.messages[1].text, "Cannot open the page " + ui->path("phrases.html") + because);
+  for (const FakePlatform::Message& message : ui->fake.messages) {
+    QCOMPARE(message.caption, QStringLiteral("Iterlex."));
+    QCOMPARE(message.icon, platform::Icon::Warning);
+    QCOMPARE(message.buttons, platform::Buttons::Ok);
+  }
+}
+
+// The description wraps; the window keeps the size it was given.
+void tst_TForm1::aLongWeightDescriptionKeepsTheWindowSize() {
+  Form1->show();
+  QVERIFY(QTest::qWaitForWindowExposed(Form1));
+  for (iterlex::WeightFunction f : iterlex::allWeightFunctions) {
+    Form1->labelweightfunction->setText(QString::fromUtf8(iterlex::weightDescription(f)));
+    QCoreApplication::processEvents();
+    QCOMPARE(Form1->size(), QSize(652, 628));
+    QLabel* label = Form1->labelweightfunction;
+    QVERIFY(label->heightForWidth(label->width()) <= label->height());
+  }
+}
+
+// A run that goes on past half a second shows a modal progress dialog. From
+// its start to its end nothing that could reach the engine's state can be
+// used; Cancel leaves the previous run's figures, table, chart, values and
+// pages exactly as they were.
+void tst_TForm1::aLongRunShowsItsProgressAndCancelKeepsThePreviousResults() {
+  const QString cat = ui->writeFile("cat.txt", catText);
+  ui->listFiles({cat});
+  ui->fake.ticks = {0, 42};
+  ui->run();
+  const QStringList shown = valueTexts();
+  const QList<QPointF> points = PhraseChart->Series1->points();
+  QVERIFY(!points.isEmpty());
+  const QByteArray page = contents(cat + ".html");
+  ui->writeFile("cat.txt", "a text that would give other figures. a text that would give other figures.");
+
+  HeldRun held;
+  QSignalSpy ended(Form1, &TForm1::runEnded);
+  Form1->Run1->trigger();
+  QVERIFY(Form1->Analysis->inProgress());
+  QVERIFY(!Form1->RunProgress->isVisible());
+  QCOMPARE(Form1->Results->labeltime->text(), QStringLiteral("(processing...)"));
+  for (QAction* item : {Form1->Run1, Form1->Open1, Form1->Clearfilelist1, Form1->Markedtext1, Form1->Listofphrases1,
+                        Form1->Repetitiveness1, Form1->Versioncomparison1, Form1->Morphs1, Form1->Casesensitiveanalysis1,
+                        Form1->Inputfilter1, Form1->Weightfunctions1, Form1->N501, Form1->Other1}) {
+    QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
+  }
+  QVERIFY(!FileList->CheckListBox1->isEnabled());
+  QVERIFY(!WeightDlg->isEnabled());
+  QVERIFY(!FilterDlg->isEnabled());
+  QVERIFY(Form1->Exit1->isEnabled());
+  QVERIFY(Form1->Chartofphrases1->isEnabled());
+
+  QTRY_VERIFY_WITH_TIMEOUT(Form1->RunProgress->isVisible(), 20000);
+  QVERIFY(Form1->RunProgress->isModal());
+  QTRY_COMPARE(Form1->RunProgress->StageLabel->text(), QStringLiteral("Step 2 of 6: Finding repeated phrases"));
+  QTest::mouseClick(Form1->RunProgress->CancelBtn, Qt::LeftButton);
+  QVERIFY(Form1->Analysis->cancelRequested());
+  QVERIFY(!Form1->RunProgress->CancelBtn->isEnabled());
+  held.release();
+  QVERIFY(ended.wait(20000));
+
+  QVERIFY(!Form1->RunProgress->isVisible());
+  QVERIFY(ui->fake.messages.isEmpty());
+  QCOMPARE(valueTexts(), shown);
+  QCOMPARE(Form1->Results->labeltime->text(), QStringLiteral("0,042 CPU s"));
+  QCOMPARE(PhraseChart->Series1->points(), points);
+  QCOMPARE(contents(cat + ".html"), page);
+  QCOMPARE(selectedFiles, std::vector<std::string>{cat.toStdString()});
+  QCOMPARE(Form1->Run1->isEnabled(), true);
+  QVERIFY(FileList->CheckListBox1->isEnabled());
+  QVERIFY(WeightDlg->isEnabled());
+  QVERIFY(FilterDlg->isEnabled());
+  QVERIFY(Form1->Casesensitiveanalysis1->isEnabled());
+}
+
+// Closing the window during a run cancels the run; the window closes once the
+// worker has given the engine back.
+void tst_TForm1::closingDuringARunCancelsItFirst() {
+  ui->listFiles({ui->writeFile("cat.txt", catText)});
+  Form1->show();
+  HeldRun held;
+  QSignalSpy closed(Form1, &TForm1::closed);
+  Form1->Run1->trigger();
+  Form1->Exit1->trigger();
+  QVERIFY(Form1->isVisible());
+  QVERIFY(Form1->Analysis->cancelRequested());
+  held.release();
+  QVERIFY(closed.wait(20000));
+  QVERIFY(!Form1->isVisible());
+  QVERIFY(ui->fake.messages.isEmpty());
 }
 
 QTEST_MAIN(tst_TForm1)

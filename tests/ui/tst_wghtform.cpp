@@ -16,10 +16,11 @@ namespace {
 
 QString shownLimits() { return Form1->labelmin->text() + " - " + Form1->labelmax->text(); }
 
+// Selects the text of the edit, types over it and ends the editing with Enter.
 void retype(QLineEdit* edit, const QString& text) {
   edit->selectAll();
-  QTest::keyClick(edit, Qt::Key_Backspace);
   QTest::keyClicks(edit, text);
+  QTest::keyClick(edit, Qt::Key_Return);
 }
 
 }  // namespace
@@ -38,10 +39,12 @@ class tst_TWeightDlg : public QObject {
   void radioButtonsSelectTheFunction_data();
   void radioButtonsSelectTheFunction();
   void unlimitedOffAndOn();
+  void aLimitIsTakenWhenItsEditingEnds();
   void maximumBelowTheMinimumRises();
   void minimumOfZeroOrEmpty();
   void raisingTheMinimumRaisesALimitedMaximum();
   void twoPasses();
+  void theDialogStaysWhereTheUserMovedIt();
 
  private:
   std::unique_ptr<UiFixture> ui;
@@ -118,6 +121,31 @@ void tst_TWeightDlg::unlimitedOffAndOn() {
   QCOMPARE(shownLimits(), QStringLiteral("2 - unlimited"));
 }
 
+// Typing 12 over 30 passes through 1, which is below the minimum: nothing may
+// be taken before the editing ends, by Enter or by the focus leaving the edit.
+void tst_TWeightDlg::aLimitIsTakenWhenItsEditingEnds() {
+  QVERIFY(QTest::qWaitForWindowActive(WeightDlg));
+  QTest::mouseClick(WeightDlg->unlimitedBox, Qt::LeftButton);
+  QCOMPARE(WeightDlg->maximumEdit->text(), QStringLiteral("30"));
+  WeightDlg->maximumEdit->setFocus();
+  WeightDlg->maximumEdit->selectAll();
+  QTest::keyClicks(WeightDlg->maximumEdit, QStringLiteral("12"));
+  QCOMPARE(WeightDlg->maximumEdit->text(), QStringLiteral("12"));
+  QCOMPARE(iterlex::settings.maxWords, 30);
+  QTest::keyClick(WeightDlg->maximumEdit, Qt::Key_Return);
+  QCOMPARE(iterlex::settings.maxWords, 12);
+  QCOMPARE(shownLimits(), QStringLiteral("2 - 12"));
+
+  WeightDlg->minimumEdit->setFocus();
+  WeightDlg->minimumEdit->selectAll();
+  QTest::keyClicks(WeightDlg->minimumEdit, QStringLiteral("10"));
+  QCOMPARE(iterlex::settings.minWords, 2);
+  WeightDlg->maximumEdit->setFocus();  // the focus leaves the minimum
+  QCOMPARE(iterlex::settings.minWords, 10);
+  QCOMPARE(iterlex::settings.maxWords, 12);
+  QCOMPARE(shownLimits(), QStringLiteral("10 - 12"));
+}
+
 void tst_TWeightDlg::maximumBelowTheMinimumRises() {
   QTest::mouseClick(WeightDlg->unlimitedBox, Qt::LeftButton);
   retype(WeightDlg->maximumEdit, QStringLiteral("1"));
@@ -165,6 +193,19 @@ void tst_TWeightDlg::twoPasses() {
   QTest::mouseClick(WeightDlg->CheckBox1, Qt::LeftButton);
   QVERIFY(!WeightDlg->CheckBox1->isChecked());
   QCOMPARE(iterlex::settings.passes, 1);
+}
+
+// A dialog is centred again each time it is shown unless it keeps the place
+// the user moved it to.
+void tst_TWeightDlg::theDialogStaysWhereTheUserMovedIt() {
+  QVERIFY(QTest::qWaitForWindowExposed(WeightDlg));
+  const QPoint centred = WeightDlg->pos();
+  WeightDlg->windowHandle()->setPosition(centred + QPoint(120, 80));  // as the window system does
+  QTRY_VERIFY(WeightDlg->pos().x() > centred.x() + 100);
+  const QPoint moved = WeightDlg->pos();
+  WeightDlg->hide();
+  Form1->Weightfunctions1->trigger();
+  QCOMPARE(WeightDlg->pos(), moved);
 }
 
 QTEST_MAIN(tst_TWeightDlg)

@@ -3,9 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "engine/repetitions.h"
 #include "ui/Files.h"
+#include "ui/analysisrun.h"
 #include "ui/application.h"
 #include "ui/repunit.h"
 #include "ui/wghtform.h"
@@ -42,4 +45,10 @@ void UiFixture::listFiles(const QStringList& names, const QStringList& unchecked
       list->item(list->count() - 1)->setCheckState(Qt::Unchecked);
     }
   }
+}
+
+void UiFixture::run() const {
+  QSignalSpy ended(Form1, &TForm1::runEnded);
+  Form1->Run1->trigger();
+  if (Form1->Analysis->inProgress()) QVERIFY(ended.wait(60000));
 }

@@ -20,6 +20,8 @@ class UiFixture {
   QString path(const QString& name) const;
   // Puts the files in the file list; those not named in unchecked stay checked.
   void listFiles(const QStringList& names, const QStringList& unchecked = {}) const;
+  // Chooses "Run now" and waits until the run it started, if any, has ended.
+  void run() const;
 
   FakePlatform fake;
   QTemporaryDir folder;
