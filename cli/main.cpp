@@ -9,6 +9,8 @@
 #include "engine/inputguard.h"
 #include "engine/phraselist.h"
 #include "engine/repetitions.h"
+#include "engine/settings.h"
+#include "exchange/phrasetable.h"
 
 namespace {
 
@@ -22,19 +24,55 @@ int fail(const iterlex::Status& status, bool inputStage) {
   return inputStage && status.code == iterlex::StatusCode::CannotOpen ? 243 : 1;
 }
 
+// The phrase tables asked for: where each goes and in which format.
+std::vector<std::pair<std::string, iterlex::exchange::PhraseTableFormat>> tablesAskedFor(
+    const iterlex::cli::CliOptions& options) {
+  using iterlex::exchange::PhraseTableFormat;
+  std::vector<std::pair<std::string, PhraseTableFormat>> tables;
+  if (options.phrasesCsvPath) tables.push_back({*options.phrasesCsvPath, PhraseTableFormat::csv});
+  if (options.phrasesJsonPath) tables.push_back({*options.phrasesJsonPath, PhraseTableFormat::json});
+  return tables;
+}
+
 // Every file the command line asks to be written, with what it is.
 std::vector<iterlex::PlannedOutput> plannedOutputs(const iterlex::cli::CliOptions& options, bool morphs) {
   std::vector<iterlex::PlannedOutput> outputs = iterlex::runOutputs(options.files, morphs, options.markedText);
   if (options.phrasesPath) outputs.push_back({*options.phrasesPath, iterlex::phraseListPageWhat});
+  for (const auto& table : tablesAskedFor(options))
+    if (table.first != iterlex::exchange::standardOutputName) outputs.push_back({table.first, iterlex::exchange::phraseTableWhat});
   return outputs;
 }
 
-// Prints the figures; false when the standard output lost them.
-bool printReport(const iterlex::cli::CliOptions& options, const iterlex::cli::RunReport& report) {
-  if (options.json)
+// Adds the phrase tables that go to files to the run's outputs; tells whether
+// one goes to the standard output instead.
+iterlex::Status addTables(const iterlex::cli::CliOptions& options, const iterlex::cli::RunReport& report,
+                          iterlex::OutputSet& outputs, bool& onStandardOutput) {
+  for (const auto& [path, format] : tablesAskedFor(options)) {
+    if (path == iterlex::exchange::standardOutputName) {
+      onStandardOutput = true;
+      continue;
+    }
+    const iterlex::Status added = outputs.add(path, [&, format = format](std::FILE* out) {
+      iterlex::exchange::writePhraseTable(out, format, report, iterlex::settings);
+      return iterlex::Status{};
+    });
+    if (!added.ok()) return added;
+  }
+  return {};
+}
+
+// Prints the figures, or the phrase table asked for on the standard output in
+// their place; false when the standard output lost them.
+bool printReport(const iterlex::cli::CliOptions& options, const iterlex::cli::RunReport& report, bool table) {
+  if (table) {
+    for (const auto& [path, format] : tablesAskedFor(options))
+      if (path == iterlex::exchange::standardOutputName)
+        iterlex::exchange::writePhraseTable(stdout, format, report, iterlex::settings);
+  } else if (options.json) {
     iterlex::cli::printJson(stdout, report);
-  else
+  } else {
     iterlex::cli::printText(stdout, report);
+  }
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
   std::fputs("iterlex-cli: cannot write the results to the standard output\n", stderr);
   return false;
@@ -52,8 +90,9 @@ int main(int argc, char** argv) {
   if (const Status spared = checkInputsSpared(options.files, plannedOutputs(options, morphs)); !spared.ok())
     return fail(spared, false);
 
-  // The pages of the run and the phrase list page take their places together,
-  // once all of them are written; a failure or Ctrl-C leaves every file as it was.
+  // The pages of the run, the phrase list page and the phrase tables take
+  // their places together, once all of them are written; a failure or Ctrl-C
+  // leaves every file as it was.
   cli::catchInterrupt();
   OutputSet outputs;
   std::vector<double> similarities(options.files.size(), 0.0);
@@ -73,13 +112,17 @@ int main(int argc, char** argv) {
   }
   if (outcome.status.code == StatusCode::Cancelled || cli::interruptFlag()) return interruptedStatus;
   if (!outcome.status.ok()) return fail(outcome.status, true);
+
+  const cli::RunReport report{options.task, options.files, outcome.figures, cpuTicks};
+  bool tableOnStandardOutput = false;
+  if (written.ok()) written = addTables(options, report, outputs, tableOnStandardOutput);
   if (written.ok())
     written = outputs.commit();
   else
     outputs.abandon();
 
-  // The figures are reported even when the pages could not be written.
-  const bool printed = printReport(options, cli::RunReport{options.task, options.files, outcome.figures, cpuTicks});
+  // The figures are reported even when the files could not be written.
+  const bool printed = printReport(options, report, tableOnStandardOutput);
   if (!written.ok()) return fail(written, false);
   return printed ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <stdexcept>
+#include <string_view>
 
 #include "engine/weights.h"
 
@@ -46,23 +47,8 @@ int32_t parseFuzzyLevel(const std::string& text) {
   badValue("--fuzzy", text, "a whole number from 0 to 100, none or sentence");
 }
 
-struct WeightName {
-  const char* name;
-  WeightFunction function;
-};
-constexpr WeightName weightNames[] = {
-    {"phrase-frequency", WeightFunction::phraseFrequency},
-    {"phrase-length", WeightFunction::phraseLength},
-    {"frequency-times-length", WeightFunction::frequencyTimesLength},
-    {"inverse-word-frequency", WeightFunction::inverseWordFrequency},
-    {"relative-word-frequency", WeightFunction::relativeWordFrequency},
-    {"probabilistic", WeightFunction::probabilistic},
-    {"probabilistic-b", WeightFunction::probabilisticB},
-};
-
 WeightFunction parseWeight(const std::string& text) {
-  for (const WeightName& w : weightNames)
-    if (text == w.name) return w.function;
+  if (auto function = exchange::weightNamed(text)) return *function;
   badValue("--weight", text,
            "phrase-frequency, phrase-length, frequency-times-length, inverse-word-frequency, "
            "relative-word-frequency, probabilistic or probabilistic-b");
@@ -131,6 +117,8 @@ struct RawOptions {
   std::string passes = "1";
   std::vector<std::string> byteClasses;
   std::string phrases;
+  std::string phrasesCsv;
+  std::string phrasesJson;
   bool noMarkedText = false;
 };
 
@@ -158,6 +146,11 @@ void defineOptions(CLI::App& app, RawOptions& raw, CliOptions& options) {
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_option("--phrases", raw.phrases, "Also write the phrase list page to PATH")->type_name("PATH");
+  app.add_option("--phrases-csv", raw.phrasesCsv, "Also write the listed phrases as CSV to PATH (- for stdout)")
+      ->type_name("PATH");
+  app.add_option("--phrases-json", raw.phrasesJson,
+                 "Also write the settings, the figures and the listed phrases as JSON to PATH (- for stdout)")
+      ->type_name("PATH");
   app.add_flag("--no-marked-text", raw.noMarkedText, "Do not write the marked-text pages (FILE.html)");
   app.add_flag("--json", options.json, "Print the figures as one JSON object");
   app.add_option("FILE", options.files, "Text files to analyse, read as one corpus")->required()->type_name("");
@@ -175,9 +168,34 @@ void checkValues(const CLI::App& app, const RawOptions& raw, CliOptions& options
     if (raw.phrases.empty()) throw UsageError("--phrases: expected a file name");
     options.phrasesPath = raw.phrases;
   }
+  if (app.count("--phrases-csv")) {
+    if (raw.phrasesCsv.empty()) throw UsageError("--phrases-csv: expected a file name or -");
+    options.phrasesCsvPath = raw.phrasesCsv;
+  }
+  if (app.count("--phrases-json")) {
+    if (raw.phrasesJson.empty()) throw UsageError("--phrases-json: expected a file name or -");
+    options.phrasesJsonPath = raw.phrasesJson;
+  }
+  const int onStandardOutput = (options.phrasesCsvPath == "-") + (options.phrasesJsonPath == "-") + options.json;
+  if (onStandardOutput > 1)
+    throw UsageError("only one of --json, --phrases-csv=- and --phrases-json=- can use the standard output");
   options.markedText = !raw.noMarkedText;
   for (const std::string& file : options.files)
     if (file.empty()) throw UsageError("FILE: a file name cannot be empty");
+}
+
+// The parser reads "--name=" as the option without a value and takes the next
+// argument as its value, so "--phrases= a b" would write the page over the input
+// a. An empty value after "=" is refused before parsing.
+void refuseEmptyValues(const CLI::App& app, int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--") return;
+    if (!argument.starts_with("--") || !argument.ends_with('=')) continue;
+    const std::string name(argument.substr(0, argument.size() - 1));
+    if (name.find('=') == std::string::npos && app.get_option_no_throw(name))
+      throw UsageError(name + ": the value cannot be empty");
+  }
 }
 
 int usageError(const std::string& message) {
@@ -197,8 +215,14 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CliOption
   RawOptions raw;
   defineOptions(app, raw, options);
   try {
+    refuseEmptyValues(app, argc, argv);
     app.parse(argc, argv);
     checkValues(app, raw, options);
+  } catch (const CLI::RequiredError& e) {
+    // The parser checks for a missing FILE before it looks at unknown options;
+    // an unknown option is the likelier mistake, so it is named first.
+    if (!app.remaining().empty()) return usageError(CLI::ExtrasError(app.remaining()).what());
+    return usageError(e.what());
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForVersion& e) {
@@ -220,15 +244,6 @@ void applySettings(const CliOptions& options) {
   setMaxWordsOrUnlimited(options.maxWords < 0, options.maxWords);
   setPasses(options.passes);
   for (const auto& [byte, charClass] : options.byteClasses) inputFilter[byte] = charClass;
-}
-
-const char* taskName(Task task) {
-  switch (task) {
-    case Task::repetitiveness: return "repetitiveness";
-    case Task::version: return "version";
-    case Task::morphs: return "morphs";
-  }
-  return "";
 }
 
 }  // namespace iterlex::cli

@@ -10,10 +10,11 @@
 
 #include "engine/charclass.h"
 #include "engine/settings.h"
+#include "exchange/names.h"
 
 namespace iterlex::cli {
 
-enum class Task { repetitiveness, version, morphs };
+using exchange::Task;
 
 struct CliOptions {
   Task task = Task::repetitiveness;
@@ -25,6 +26,8 @@ struct CliOptions {
   bool caseSensitive = false;
   std::vector<std::pair<unsigned char, CharClass>> byteClasses;  // in the order given; later ones win
   std::optional<std::string> phrasesPath;
+  std::optional<std::string> phrasesCsvPath;   // "-": the standard output
+  std::optional<std::string> phrasesJsonPath;  // "-": the standard output
   bool markedText = true;
   bool json = false;
   std::vector<std::string> files;
@@ -37,8 +40,5 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CliOption
 
 // Puts the options into the engine's settings and input filter table.
 void applySettings(const CliOptions& options);
-
-// The name of the task in the JSON output: "repetitiveness", "version" or "morphs".
-const char* taskName(Task task);
 
 }  // namespace iterlex::cli

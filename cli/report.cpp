@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "exchange/figuresjson.h"
+
 namespace iterlex::cli {
 
 namespace {
@@ -49,40 +51,15 @@ std::string processingTime(std::clock_t cpuTicks) {
 }
 
 void printText(std::FILE* out, const RunReport& report) {
-  if (report.task == Task::version)
+  if (report.task == exchange::Task::version)
     printSimilarities(out, report);
   else
     printFigures(out, report.figures);
   std::fprintf(out, "\nProcessing time: %s\n", processingTime(report.cpuTicks).c_str());
 }
 
-nlohmann::ordered_json figuresJson(const RunReport& r) {
-  const RunFigures& f = r.figures;
-  nlohmann::ordered_json files = nlohmann::ordered_json::array();
-  for (size_t i = 0; i < r.files.size(); ++i) files.push_back({{"name", r.files[i]}, {"similarity", f.similarities[i]}});
-  nlohmann::ordered_json json = {
-      {"task", taskName(r.task)},
-      {"repetitiveness", f.repetitiveness},
-      {"typeCount", f.typeCount},
-      {"wordTokenCount", f.wordTokenCount},
-      {"fiducialTextLength", f.fiducialTextLength},
-      {"reducedTextLength", f.reducedTextLength},
-      {"unmatchedTokens", f.unmatchedTokens},
-      {"sumOfPhrases", f.sumOfPhrases},
-      {"wordRepetitiveness", nullptr},
-      {"fitIntercept", f.fitIntercept},
-      {"fitSlope", f.fitSlope},
-      {"listedPhrases", f.listedPhrases},
-      {"files", files},
-      {"cpuSeconds", static_cast<double>(r.cpuTicks) / CLOCKS_PER_SEC},
-  };
-  if (f.wordRepetitiveness) json["wordRepetitiveness"] = *f.wordRepetitiveness;
-  return json;
-}
-
 void printJson(std::FILE* out, const RunReport& report) {
-  const std::string text = figuresJson(report).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-  std::fprintf(out, "%s\n", text.c_str());
+  std::fprintf(out, "%s\n", exchange::jsonText(exchange::figuresJson(report)).c_str());
 }
 
 }  // namespace iterlex::cli

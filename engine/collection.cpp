@@ -144,7 +144,6 @@ void PhraseRanking::forEachPhrase(uint32_t first, uint32_t last, const std::vect
     phrase.earlier = 0;
     phrase.weight = weight;
     phrase.anchorType = tokens[anchor].wordType;
-    phrase.start = p;
     phrase.length = length;
     phrase.group = g;
     phrase.anchor = anchor;
@@ -159,7 +158,8 @@ bool PhraseRanking::heavier(const RankedPhrase& a, const double* chainA, const R
   for (size_t i = 0; i < passesRanked; ++i)
     if (chainA[i] != chainB[i]) return chainA[i] > chainB[i];
   if (a.anchorType != b.anchorType) return a.anchorType < b.anchorType;
-  if (a.start != b.start) return a.start < b.start;
+  if (a.group != b.group && groups[a.group].start != groups[b.group].start)
+    return groups[a.group].start < groups[b.group].start;
   return a.length > b.length;
 }
 
@@ -171,6 +171,7 @@ LargeVector<RankedPhrase> PhraseRanking::groupHeads(const std::vector<PassCounts
   earlierWeights.clear();
   passesRanked = earlierCounts.size();
   LargeVector<RankedPhrase> heads;
+  heads.reserve(groups.size());
   for (uint32_t first = 0; first < groups.size();) {
     if ((first & 0xFFF) == 0) checkpoint(static_cast<double>(first) / groups.size());
     uint32_t last = first;

@@ -25,7 +25,6 @@ struct RankedPhrase {
   double weight = 0.0;      // in the pass being ordered
   uint32_t earlier = 0;     // where its weights in the earlier passes are kept
   uint32_t anchorType = 0;  // the type of its anchor
-  uint32_t start = 0;       // its group's start: the token it was first found at
   uint32_t length = 0;
   uint32_t group = 0;
   uint32_t anchor = 0;      // index of the anchor within the phrase

@@ -24,13 +24,17 @@ enum ClaimState : uint8_t {
   ClaimLastBit = 0x10,   // or-ed onto the last token of an occurrence
 };
 
-// One token position of the corpus.
+// One token position of the corpus. Packed: a long text holds tens of
+// millions of them.
+#pragma pack(push, 1)
 struct token {
   uint32_t wordType = 0;  // index of the token's type in Corpus::types, once the types are built
   int32_t start = 0;      // byte offset in its file of the token's first stored byte
   int32_t end = 0;        // byte offset in its file just past the token's text
   uint8_t claim = ClaimFree;
 };
+#pragma pack(pop)
+static_assert(sizeof(token) == 13);
 
 // One input file, in the order of the run's file list; the array ends with a
 // closing record whose firstToken is tokensEnd and whose name is empty.
@@ -46,14 +50,15 @@ struct filedata {
 struct type {
   static constexpr uint32_t noText = 0xFFFFFFFF;
   uint32_t text = noText;    // offset of the NUL-terminated text in Corpus::typeTexts
-  uint8_t allLetters = 1;    // every character of text is a letter
   uint32_t positions = 0;    // the first of this type's frequency entries in Corpus::positions
   uint32_t frequency = 0;    // tokens of this type in the corpus
   // Its entries in Corpus::positions are those of the tokens that begin with
   // a capital, in corpus order, then the others, in corpus order; this many
   // are of the first kind.
-  uint32_t capitalized = 0;
+  uint32_t capitalized : 31 = 0;
+  uint32_t allLetters : 1 = 1;  // every character of text is a letter
 };
+static_assert(sizeof(type) == 16);
 
 // A repeated phrase that claimed text in the last pass.
 struct phrase {
@@ -79,6 +84,7 @@ struct Corpus {
   std::vector<char> typeTexts;    // the texts of the types, each followed by a NUL
   std::vector<type> types;        // typeCount records, in sorted order of their texts
   LargeVector<uint32_t> positions;  // token indices grouped by type, groups in type order
+  std::vector<uint64_t> capitals;   // a bit per token: it begins with a capital (see type::capitalized)
 
   // The phrases that claimed text in the last pass, in the order of that pass
   // (heaviest first). The other phrases of the run claimed nothing and are

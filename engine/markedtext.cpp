@@ -1,6 +1,8 @@
 #include "engine/markedtext.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 #include "engine/corpus.h"
@@ -12,7 +14,7 @@ namespace {
 // Writes the page of one input file: its text with the marks of its tokens.
 class PageWriter {
  public:
-  explicit PageWriter(std::FILE* page) : page(page) {}
+  PageWriter(std::FILE* page, const std::atomic<bool>* cancel) : page(page), cancel(cancel) {}
   PageWriter(const PageWriter&) = delete;
   PageWriter& operator=(const PageWriter&) = delete;
   ~PageWriter() {
@@ -26,9 +28,14 @@ class PageWriter {
  private:
   void writeToken(const token& t);
   void copyUpTo(int32_t offset);
+  // Writes bytes of input text, each as writeTextByte would, a line end as "<br />".
+  void writeInputText(const unsigned char* bytes, size_t count);
 
   std::FILE* page;
+  const std::atomic<bool>* cancel;
   std::FILE* input = nullptr;
+  unsigned char buffer[1 << 16];
+  size_t buffered = 0, used = 0;  // bytes in buffer, and of them already copied
   int64_t readPosition = 0;
   bool inputEnded = false;       // the input gave its last byte; nothing more is copied
   bool occurrenceEnded = false;  // the previous token closed a claimed occurrence
@@ -41,7 +48,10 @@ Status PageWriter::write(const std::string& inputName, const token* first, const
   std::fputs("<h1>", page);
   writeText(page, escapeBackslashes(inputName));
   std::fputs("</h1><p>\n", page);
-  for (const token* t = first; t != end; ++t) writeToken(*t);
+  for (const token* t = first; t != end; ++t) {
+    if (((t - first) & 0xFFFF) == 0 && cancel && cancel->load(std::memory_order_relaxed)) return Status::cancelled();
+    writeToken(*t);
+  }
   std::fputs("</p>", page);
   writePageEnd(page);
   if (std::ferror(input)) return Status::cannotOpen(inputName);
@@ -68,40 +78,80 @@ void PageWriter::writeToken(const token& t) {
 
 void PageWriter::copyUpTo(int32_t offset) {
   while (!inputEnded && readPosition < offset) {
-    const int byte = std::getc(input);
-    if (byte == EOF) {
-      inputEnded = true;
-      break;
+    if (used == buffered) {
+      buffered = std::fread(buffer, 1, sizeof buffer, input);
+      used = 0;
+      if (buffered == 0) {
+        inputEnded = true;
+        break;
+      }
     }
-    ++readPosition;
-    if (byte == '\n')
+    const size_t count = static_cast<size_t>(std::min<int64_t>(offset - readPosition, buffered - used));
+    writeInputText(buffer + used, count);
+    used += count;
+    readPosition += static_cast<int64_t>(count);
+  }
+}
+
+void PageWriter::writeInputText(const unsigned char* bytes, size_t count) {
+  size_t plain = 0;  // bytes from here on that go out as they are
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned char b = bytes[i];
+    if (b != '\n' && b != '&' && b != '<' && b != '>') continue;
+    std::fwrite(bytes + plain, 1, i - plain, page);
+    if (b == '\n')
       std::fputs("<br />\n", page);
     else
-      writeTextByte(page, static_cast<unsigned char>(byte));
+      writeTextByte(page, b);
+    plain = i + 1;
   }
+  std::fwrite(bytes + plain, 1, count - plain, page);
+}
+
+bool hasResults() { return !corpus.files.empty() && corpus.tokensEnd; }
+
+// Calls visit(file, end) for every input file of the corpus that gets a page,
+// in file order, end being the token after its last; stops at the first
+// failure. The tokens of file k run up to the first token of file k + 1; a
+// file without tokens shares its first token with the next file and gets no page.
+template <typename Visit>
+Status forEachPagedFile(Visit visit) {
+  for (uint32_t k = 0; k < corpus.fileCount; ++k) {
+    const filedata& file = corpus.files[k];
+    const token* end = corpus.files[k + 1].firstToken;
+    if (file.firstToken == end) continue;
+    if (Status status = visit(file, end); !status.ok()) return status;
+  }
+  return {};
 }
 
 }  // namespace
 
 std::string markedTextPageName(const std::string& name) { return name + ".html"; }
 
+std::vector<PlannedOutput> markedTextOutputs() {
+  std::vector<PlannedOutput> outputs;
+  if (!hasResults()) return outputs;
+  forEachPagedFile([&](const filedata& file, const token*) {
+    outputs.push_back({markedTextPageName(file.name), markedTextPageWhat});
+    return Status{};
+  });
+  return outputs;
+}
+
 Status addMarkedTexts(OutputSet& outputs, std::vector<std::string>* pageNames, const std::atomic<bool>* cancel) {
-  if (corpus.files.empty() || !corpus.tokensEnd)
-    return Status::failure(StatusCode::NoResults, {}, "There are no results to write yet");
+  if (!hasResults()) return Status::failure(StatusCode::NoResults, {}, "There are no results to write yet");
 
   std::vector<std::string> pages;
-  // The tokens of file k run up to the first token of file k + 1; a file
-  // without tokens shares its first token with the next file and gets no page.
-  for (uint32_t k = 0; k < corpus.fileCount; ++k) {
-    const filedata& file = corpus.files[k];
-    const token* end = corpus.files[k + 1].firstToken;
-    if (file.firstToken == end) continue;
+  const Status added = forEachPagedFile([&](const filedata& file, const token* end) {
     if (cancel && cancel->load(std::memory_order_relaxed)) return Status::cancelled();
     pages.push_back(markedTextPageName(file.name));
-    const Status added = outputs.add(
-        pages.back(), [&](std::FILE* page) { return PageWriter(page).write(file.name, file.firstToken, end); });
-    if (!added.ok()) return added;
-  }
+    return outputs.add(pages.back(), [&](std::FILE* page) {
+      auto writer = std::make_unique<PageWriter>(page, cancel);  // its buffer is large for the stack
+      return writer->write(file.name, file.firstToken, end);
+    });
+  });
+  if (!added.ok()) return added;
   if (pageNames) pageNames->assign(pages.rbegin(), pages.rend());
   return {};
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/inputguard.h"
 #include "engine/outputset.h"
 #include "engine/pageframe.h"
 #include "engine/status.h"
@@ -17,6 +18,10 @@ inline constexpr const char* markedTextPageWhat = "its marked-text page";
 
 // The name of the marked-text page of the input file name: name + ".html".
 std::string markedTextPageName(const std::string& name);
+
+// The pages writeMarkedTexts would write now, one per input file of the last
+// run that holds tokens, each with markedTextPageWhat; none before the first run.
+std::vector<PlannedOutput> markedTextOutputs();
 
 // Writes one page per input file of the corpus that holds tokens, named after
 // the file with ".html" appended, each whole or not at all (see OutputSet): the

@@ -3,6 +3,7 @@
 #include "engine/figures.h"
 #include "engine/pageframe.h"
 #include "engine/settings.h"
+#include "engine/utf8func.h"
 #include "engine/weights.h"
 
 namespace iterlex {
@@ -74,6 +75,21 @@ void writeTableHead(std::FILE* out, PhraseColumns columns) {
 }
 
 }  // namespace
+
+std::vector<ListedPhrase> listedPhrases(bool morphs) {
+  std::vector<ListedPhrase> rows;
+  for (const phrase& p : corpus.phrases) {
+    if (!isListed(p)) continue;
+    std::string words;
+    for (int32_t i = 0; i < p.length; ++i) {
+      if (i > 0 && !morphs) words += ' ';
+      words += typeText(p.tokens[i]);
+    }
+    rows.push_back({static_cast<long>(rows.size()) + 1, asUtf8(words, !utf8.utf8), p.length, p.count, p.frequency,
+                    p.weight, p.repetitivenessSoFar});
+  }
+  return rows;
+}
 
 bool writePhraseRow(const phrase& p, bool morphs, std::FILE* out, long number, PhraseColumns columns,
                     const char* rowStart, const char* rowEnd) {

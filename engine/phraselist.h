@@ -34,6 +34,23 @@ struct PhraseColumns {
   bool accumulated = true;  // "Acc. repetitiveness"
 };
 
+// One row of the table of listed phrases, as the page numbers and shows it.
+struct ListedPhrase {
+  long rank = 0;             // the phrase number of the page, from 1
+  std::string words;         // the page's words (see writePhraseRow) in UTF-8
+  int32_t wordCount = 0;     // the phrase's length in tokens
+  uint32_t count = 0;        // occurrences claimed in the last pass
+  uint32_t frequency = 0;    // occurrences found
+  double weight = 0.0;
+  double repetitivenessSoFar = 0.0;  // "Acc. repetitiveness"
+};
+
+// The listed phrases of the last run in rank order, for tables that other
+// programs read; none before the first run. The words are converted to UTF-8
+// from the texts as read: from Latin-1 when the program-wide decoder state
+// says the texts are not UTF-8, else with every invalid sequence as U+FFFD.
+std::vector<ListedPhrase> listedPhrases(bool morphs);
+
 // Writes the whole page to out from the state the last run left. fileNames and
 // similarities are the run's list and values (entry i belongs to name i); the
 // similarities are listed when there are two names or more and similarities is

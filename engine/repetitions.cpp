@@ -15,6 +15,7 @@
 #include "engine/settings.h"
 #include "engine/utf8func.h"
 #include "engine/weights.h"
+#include "engine/wordtypes.h"
 
 namespace iterlex {
 
@@ -67,15 +68,23 @@ Status readInput(const std::vector<std::string>& fileNames, bool morphs) {
 void analyse(std::vector<double>& similarities) {
   enterStage(RunStage::FindingPhrases);
   corpus.hasPhraseTable = true;
-  const RunIndex index(corpus, settings.maxWords > 0 ? static_cast<uint32_t>(settings.maxWords) : 0);
+  // The positions are not needed until the claims: they make room for the index.
+  LargeVector<uint32_t>().swap(corpus.positions);
+  // A run of words repeats only where none of its words occurs once: when
+  // every word occurs once, discovery only counts the sentences.
+  RunIndex index;
+  if (corpus.typeCount < corpus.tokenCount)
+    index = RunIndex(corpus, settings.maxWords > 0 ? static_cast<uint32_t>(settings.maxWords) : 0);
   const FoundPhrases found = findPhrases(index);
   corpus.phraseCount = found.count;
+  index.discoveryDone();
+  buildPositions(corpus);
   enterStage(RunStage::Counting);
-  selectPhrases(index, found.groups);
+  const std::vector<uint32_t> groupOfPhrase = selectPhrases(index, found.groups);
   enterStage(RunStage::Figures);
   computeRepetitiveness();
   for (uint32_t i = 0; i < similarities.size(); ++i) similarities[i] = fileSimilarity(i);
-  markFinal(index);
+  markFinal(index, found.groups, groupOfPhrase);
 }
 
 // ---- The files a run writes ----------------------------------------------

@@ -270,9 +270,14 @@ void Pass::leaveUnmatched() const {
 
 }  // namespace
 
-void selectPhrases(const RunIndex& index, const LargeVector<PhraseGroup>& groups) {
+std::vector<uint32_t> selectPhrases(const RunIndex& index, const LargeVector<PhraseGroup>& groups) {
   corpus.phrases.clear();
-  if (!corpus.hasPhraseTable) return;
+  std::vector<uint32_t> groupOfPhrase;
+  if (!corpus.hasPhraseTable) return groupOfPhrase;
+  if (groups.empty()) {  // nothing can claim: every pass leaves every token free
+    if (settings.passes > 0) countUnmatched();
+    return groupOfPhrase;
+  }
   const Corpus& c = corpus;
   const OccurrenceTest test(settings.fuzzyLevel);
   const Sentences sentences(c);
@@ -285,13 +290,15 @@ void selectPhrases(const RunIndex& index, const LargeVector<PhraseGroup>& groups
     const std::vector<Pass::Claim> claims = current.run(counts);
     current.leaveUnmatched();
     PassCounts passCounts;
-    for (const Pass::Claim& claim : claims) passCounts[phraseKey(claim.phrase.start, claim.phrase.length)] = claim.count;
+    for (const Pass::Claim& claim : claims)
+      passCounts[phraseKey(groups[claim.phrase.group].start, claim.phrase.length)] = claim.count;
     counts.push_back(std::move(passCounts));
     if (pass + 1 < settings.passes) continue;
     corpus.phrases.reserve(claims.size());
     for (const Pass::Claim& claim : claims) {
+      groupOfPhrase.push_back(claim.phrase.group);
       phrase& p = corpus.phrases.emplace_back();
-      p.tokens = &corpus.tokens[claim.phrase.start];
+      p.tokens = &corpus.tokens[groups[claim.phrase.group].start];
       p.anchor = static_cast<int32_t>(claim.phrase.anchor);
       p.length = static_cast<int32_t>(claim.phrase.length);
       p.frequency = claim.phrase.frequency;
@@ -299,23 +306,24 @@ void selectPhrases(const RunIndex& index, const LargeVector<PhraseGroup>& groups
       p.weight = claim.phrase.weight;
     }
   }
+  return groupOfPhrase;
 }
 
-void markFinal(const RunIndex& index) {
+void markFinal(const RunIndex& index, const LargeVector<PhraseGroup>& groups,
+               const std::vector<uint32_t>& groupOfPhrase) {
   for (token& t : corpus.tokens) t.claim = ClaimFree;
   const OccurrenceTest test(settings.fuzzyLevel);
   const Sentences sentences(corpus);
   Claimer claimer(corpus, index, sentences, test);
   std::vector<uint32_t> taken;
-  for (const phrase& p : corpus.phrases) {
+  for (size_t i = 0; i < corpus.phrases.size(); ++i) {
+    const phrase& p = corpus.phrases[i];
     if (p.count <= 1) continue;
-    const uint32_t start = corpus.indexOf(p.tokens);
-    RunInterval interval(index, index.rankOf(start));
-    interval.shrinkTo(static_cast<uint32_t>(p.length));
+    const PhraseGroup& g = groups[groupOfPhrase[i]];
     PhraseOccurrences o;
-    o.firstRank = interval.first();
-    o.lastRank = interval.last();
-    o.latestStart = interval.latestStart();
+    o.firstRank = g.firstRank;
+    o.lastRank = g.lastRank;
+    o.latestStart = g.latestStart;
     o.length = static_cast<uint32_t>(p.length);
     o.anchor = static_cast<uint32_t>(p.anchor);
     o.anchorType = p.tokens[p.anchor].wordType;

@@ -23,14 +23,17 @@ class RunIndex;
 //   such file.
 // Leaves in corpus.phrases the phrases that claimed text in the last pass, in
 // its order, and corpus.unmatchedTokens and every file's unmatched as its
-// claims leave them. Does nothing before the first run has found phrases.
-void selectPhrases(const RunIndex& index, const LargeVector<PhraseGroup>& groups);
+// claims leave them; returns the group of each of those phrases. Does nothing
+// before the first run has found phrases.
+std::vector<uint32_t> selectPhrases(const RunIndex& index, const LargeVector<PhraseGroup>& groups);
 
 // After the last pass: every phrase of corpus.phrases whose count is above 1
 // claims again, in order, on a freed corpus, its free occurrences anywhere in
 // the corpus (whatever the task, with no minimum); the tokens' claim states
-// are set from these claims, then counted as countUnmatched does.
-void markFinal(const RunIndex& index);
+// are set from these claims, then counted as countUnmatched does. groups and
+// groupOfPhrase are those of the passes (see selectPhrases).
+void markFinal(const RunIndex& index, const LargeVector<PhraseGroup>& groups,
+               const std::vector<uint32_t>& groupOfPhrase);
 
 // Recounts corpus.unmatchedTokens and every file's unmatched from the tokens'
 // claim states: free word tokens.

@@ -83,6 +83,60 @@ int utf8Encode(int32_t c, char* out, int size) {
   return 4;
 }
 
+namespace {
+
+constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD";
+
+void appendCodePoint(std::string& out, int32_t c) {
+  char encoded[4];
+  out.append(encoded, utf8Encode(c, encoded, sizeof encoded));
+}
+
+// The number of continuation bytes after the lead byte b and the range its
+// first continuation byte must lie in; -1 when b cannot start a sequence.
+int continuationBytes(unsigned char b, unsigned char& low, unsigned char& high) {
+  low = 0x80;
+  high = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) return 1;
+  if (b == 0xE0) low = 0xA0;         // no over-long forms
+  if (b == 0xED) high = 0x9F;        // no surrogates
+  if (b >= 0xE0 && b <= 0xEF) return 2;
+  if (b == 0xF0) low = 0x90;         // no over-long forms
+  if (b == 0xF4) high = 0x8F;        // nothing above U+10FFFF
+  if (b >= 0xF0 && b <= 0xF4) return 3;
+  return -1;
+}
+
+}  // namespace
+
+std::string asUtf8(std::string_view bytes, bool fromLatin1) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (fromLatin1 || lead < 0x80) {
+      appendCodePoint(out, lead);
+      ++i;
+      continue;
+    }
+    unsigned char low = 0, high = 0;
+    const int needed = continuationBytes(lead, low, high);
+    size_t end = i + 1;
+    for (int k = 0; k < needed && end < bytes.size(); ++k, ++end) {
+      const auto next = static_cast<unsigned char>(bytes[end]);
+      if (next < low || next > high) break;
+      low = 0x80;
+      high = 0xBF;
+    }
+    if (needed > 0 && end - i == static_cast<size_t>(needed) + 1)
+      out.append(bytes.substr(i, end - i));
+    else
+      out.append(replacementCharacter);
+    i = end;
+  }
+  return out;
+}
+
 int32_t folded::foldedNext() {
   if (pending) {
     if (index <= 2 && fullFold[index] != 0) return fullFold[index++];

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace iterlex {
 
@@ -37,6 +39,13 @@ int32_t utf8First(const char* text, DecoderState* state);
 // Writes the UTF-8 form of c (at most four bytes, no terminator) into out and
 // returns the number of bytes written, or 0, writing nothing, when size is too small.
 int utf8Encode(int32_t c, char* out, int size);
+
+// The bytes as UTF-8 for other programs. With fromLatin1 every byte is the
+// Latin-1 character of its value. Otherwise valid UTF-8 is kept as it is and
+// every sequence that is not (stray continuation bytes, truncated or over-long
+// forms, surrogates, values above U+10FFFF, 0xC0, 0xC1, 0xF5 to 0xFF) becomes
+// U+FFFD, one for each maximal part of a sequence that could have been valid.
+std::string asUtf8(std::string_view bytes, bool fromLatin1);
 
 // Iterator over the case-folded code points of some text.
 class folded {

@@ -32,44 +32,42 @@ int compareTexts(const char* a, const char* b) {
   return compareBytes(a, b);
 }
 
-// The distinct written forms of the tokens and the form of every token.
-struct Forms {
-  std::vector<const char*> texts;
-  LargeVector<uint32_t> ofToken;
-};
-
-uint64_t hashText(const char* text, size_t* length) {
-  uint64_t h = 0xCBF29CE484222325ull;
+uint32_t hashText(const char* text, size_t* length) {
+  uint32_t h = 0x811C9DC5u;
   const char* p = text;
-  for (; *p; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 0x100000001B3ull;
+  for (; *p; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 0x01000193u;
   *length = static_cast<size_t>(p - text);
   return h;
 }
 
+// The distinct written forms of the tokens, numbered in order of their first
+// token: where each one's text is in the text buffer.
+using FormTexts = std::vector<uint32_t>;
+
 // Open addressing over form numbers, keyed by the hash of a form's text.
 class FormTable {
  public:
-  FormTable() : slots(1024, empty) {}
+  explicit FormTable(const char* buffer) : buffer(buffer), slots(1024, empty) {}
 
   // The number of the form with this text, after numbering it when it is new.
-  uint32_t number(const char* text, uint64_t hash, Forms& forms) {
+  uint32_t number(uint32_t text, uint32_t hash, FormTexts& forms) {
     size_t i = slotOf(hash, slots.size());
     for (; slots[i] != empty; i = (i + 1) & (slots.size() - 1)) {
       const uint32_t f = slots[i];
-      if (hashes[f] == hash && std::strcmp(forms.texts[f], text) == 0) return f;
+      if (hashes[f] == hash && std::strcmp(buffer + forms[f], buffer + text) == 0) return f;
     }
-    const uint32_t f = static_cast<uint32_t>(forms.texts.size());
+    const uint32_t f = static_cast<uint32_t>(forms.size());
     slots[i] = f;
-    forms.texts.push_back(text);
+    forms.push_back(text);
     hashes.push_back(hash);
-    if (hashes.size() * 2 > slots.size()) grow();
+    if (hashes.size() * 10 > slots.size() * 7) grow();
     return f;
   }
 
  private:
   static constexpr uint32_t empty = UINT32_MAX;
-  static size_t slotOf(uint64_t hash, size_t size) {
-    return static_cast<size_t>(hash * 0x9E3779B97F4A7C15ull >> 17) & (size - 1);
+  static size_t slotOf(uint32_t hash, size_t size) {
+    return static_cast<size_t>(uint64_t{hash} * 0x9E3779B97F4A7C15ull >> 17) & (size - 1);
   }
   void grow() {
     std::vector<uint32_t> grown(slots.size() * 2, empty);
@@ -81,58 +79,105 @@ class FormTable {
     slots.swap(grown);
   }
 
+  const char* buffer;
   std::vector<uint32_t> slots;
-  std::vector<uint64_t> hashes;  // by form number
+  std::vector<uint32_t> hashes;  // by form number
 };
 
-// Walks the texts in token order and numbers the distinct ones.
-Forms findForms(const Corpus& c) {
-  Forms forms;
-  forms.ofToken.resize(c.tokenCount);
-  FormTable table;
-  const char* text = c.textBuffer.data();
+// Walks the texts in token order, numbers the distinct ones and leaves every
+// token's form number in its wordType.
+FormTexts findForms(Corpus& c) {
+  FormTexts forms;
+  FormTable table(c.textBuffer.data());
+  uint32_t text = 0;
   for (uint32_t i = 0; i < c.tokenCount; ++i) {
     if ((i & 0xFFFF) == 0) checkpoint(0.5 * i / c.tokenCount);
     size_t length = 0;
-    const uint64_t hash = hashText(text, &length);
-    forms.ofToken[i] = table.number(text, hash, forms);
-    text += length + 1;
+    const uint32_t hash = hashText(c.textBuffer.data() + text, &length);
+    c.tokens[i].wordType = table.number(text, hash, forms);
+    text += static_cast<uint32_t>(length + 1);
   }
   return forms;
 }
 
-// Numbers the groups of equal texts in sorted order: the group of every form.
-std::vector<uint32_t> groupForms(const Forms& forms, uint32_t* groupCount) {
-  std::vector<uint32_t> order(forms.texts.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    return compareTexts(forms.texts[a], forms.texts[b]) < 0;
-  });
-  std::vector<uint32_t> groupOf(forms.texts.size());
-  uint32_t groups = 0;
-  for (size_t i = 0; i < order.size(); ++i) {
-    if (i > 0 && compareTexts(forms.texts[order[i - 1]], forms.texts[order[i]]) != 0) ++groups;
-    groupOf[order[i]] = groups;
+// Marks in c.capitals the tokens whose caseRank is 0, ranked in corpus order
+// as caseRankOf would rank them one by one. A form gives the same rank as long
+// as the program-wide decoder state stays as it was, and that state changes
+// at most once, so each form is ranked at most once in either state.
+void rankTokens(Corpus& c, const FormTexts& forms) {
+  constexpr uint8_t unknown = 2;
+  std::vector<uint8_t> rankWhileUtf8(forms.size(), unknown), rankAfter(forms.size(), unknown);
+  c.capitals.assign((size_t{c.tokenCount} + 63) / 64, 0);
+  for (uint32_t i = 0; i < c.tokenCount; ++i) {
+    const uint32_t f = c.tokens[i].wordType;
+    uint8_t& known = utf8.utf8 ? rankWhileUtf8[f] : rankAfter[f];
+    if (known == unknown) known = caseRankOf(c.textBuffer.data() + forms[f]);
+    if (known == 0) c.capitals[i / 64] |= uint64_t{1} << (i % 64);
   }
-  *groupCount = order.empty() ? 0 : groups + 1;
+}
+
+// Numbers the groups of equal texts in sorted order: the group of every form.
+std::vector<uint32_t> groupForms(const Corpus& c, const FormTexts& forms, uint32_t* groupCount) {
+  const char* buffer = c.textBuffer.data();
+  std::vector<uint32_t> groupOf(forms.size());
+  {
+    std::vector<uint32_t> order(forms.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+      return compareTexts(buffer + forms[a], buffer + forms[b]) < 0;
+    });
+    uint32_t groups = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+      if (i > 0 && compareTexts(buffer + forms[order[i - 1]], buffer + forms[order[i]]) != 0) ++groups;
+      groupOf[order[i]] = groups;
+    }
+    *groupCount = order.empty() ? 0 : groups + 1;
+  }
   return groupOf;
 }
 
-// caseRank of every token, ranked in corpus order as caseRankOf would rank
-// them one by one. A form gives the same rank as long as the program-wide
-// decoder state stays as it was, and that state changes at most once, so each
-// form is ranked at most once in either state.
-LargeVector<uint8_t> rankTokens(const Forms& forms) {
-  constexpr uint8_t unknown = 2;
-  std::vector<uint8_t> rankWhileUtf8(forms.texts.size(), unknown), rankAfter(forms.texts.size(), unknown);
-  LargeVector<uint8_t> ranks(forms.ofToken.size());
-  for (size_t i = 0; i < forms.ofToken.size(); ++i) {
-    const uint32_t f = forms.ofToken[i];
-    uint8_t& known = utf8.utf8 ? rankWhileUtf8[f] : rankAfter[f];
-    if (known == unknown) known = caseRankOf(forms.texts[f]);
-    ranks[i] = known;
+bool capital(const Corpus& c, uint32_t i) { return c.capitals[i / 64] >> (i % 64) & 1; }
+
+// Gives every token its type and every type its counts and its text: that of
+// its last token in positions order, which is its last token without a
+// capital, or without one its last token.
+void makeTypes(Corpus& c, const FormTexts& forms, const std::vector<uint32_t>& groupOf, uint32_t groupCount) {
+  c.types.clear();
+  c.types.resize(groupCount);
+  constexpr uint32_t none = UINT32_MAX;
+  // The forms of the group's last token with and without a capital, kept for
+  // now in the fields that get their values below.
+  for (type& t : c.types) t.text = t.positions = none;
+  for (uint32_t i = 0; i < c.tokenCount; ++i) {
+    token& tok = c.tokens[i];
+    const uint32_t form = tok.wordType;
+    type& t = c.types[groupOf[form]];
+    tok.wordType = groupOf[form];
+    tok.claim = ClaimFree;
+    ++t.frequency;
+    if (capital(c, i)) {
+      ++t.capitalized;
+      t.positions = form;
+    } else {
+      t.text = form;
+    }
   }
-  return ranks;
+  size_t textBytes = 0;
+  for (type& t : c.types) {
+    if (t.text == none) t.text = t.positions;
+    textBytes += std::strlen(c.textBuffer.data() + forms[t.text]) + 1;
+  }
+  c.typeTexts.clear();
+  c.typeTexts.reserve(textBytes);
+  uint32_t first = 0;
+  for (type& t : c.types) {
+    const char* text = c.textBuffer.data() + forms[t.text];
+    t.text = static_cast<uint32_t>(c.typeTexts.size());
+    c.typeTexts.insert(c.typeTexts.end(), text, text + std::strlen(text) + 1);
+    t.allLetters = allLettersOf(text);
+    t.positions = first;
+    first += t.frequency;
+  }
 }
 
 }  // namespace
@@ -146,54 +191,31 @@ int compareTokens(const TokenSortKey& a, const TokenSortKey& b) {
 
 // Sorting the tokens by compareTokens directly would fold texts some twenty
 // million times on a whole book. The same order comes from sorting the few
-// distinct written forms and then bucketing the tokens, in corpus order, by
+// distinct written forms and then listing the tokens, in corpus order, by
 // (group of their form, caseRank): a stable counting sort.
 void buildTypes(Corpus& c) {
-  const Forms forms = findForms(c);
-  const LargeVector<uint8_t> caseRank = rankTokens(forms);
   uint32_t groupCount = 0;
-  const std::vector<uint32_t> groupOf = groupForms(forms, &groupCount);
-
-  std::vector<uint32_t> bucketStart(2 * size_t{groupCount} + 1, 0);
-  auto bucketOf = [&](uint32_t i) { return 2 * size_t{groupOf[forms.ofToken[i]]} + caseRank[i]; };
-  for (uint32_t i = 0; i < c.tokenCount; ++i) ++bucketStart[bucketOf(i) + 1];
-  std::partial_sum(bucketStart.begin(), bucketStart.end(), bucketStart.begin());
-
-  c.types.clear();
-  c.types.resize(groupCount);
-  c.positions.resize(c.tokenCount);
-  std::vector<uint32_t> fill(bucketStart.begin(), bucketStart.end() - 1);
-  std::vector<uint32_t> lastForm(groupCount);
-  for (uint32_t i = 0; i < c.tokenCount; ++i) {
-    const size_t bucket = bucketOf(i);
-    token& tok = c.tokens[i];
-    tok.claim = ClaimFree;
-    tok.wordType = static_cast<uint32_t>(bucket / 2);
-    c.positions[fill[bucket]++] = i;
+  {
+    const FormTexts forms = findForms(c);
+    rankTokens(c, forms);
+    const std::vector<uint32_t> groupOf = groupForms(c, forms, &groupCount);
+    makeTypes(c, forms, groupOf, groupCount);
   }
-
-  size_t textBytes = 0;
-  for (uint32_t g = 0; g < groupCount; ++g) {
-    const uint32_t last = c.positions[bucketStart[2 * size_t{g} + 2] - 1];
-    lastForm[g] = forms.ofToken[last];
-    textBytes += std::strlen(forms.texts[lastForm[g]]) + 1;
-  }
-  c.typeTexts.clear();
-  c.typeTexts.reserve(textBytes);
-  for (uint32_t g = 0; g < groupCount; ++g) {
-    type& t = c.types[g];
-    const uint32_t first = bucketStart[2 * size_t{g}], end = bucketStart[2 * size_t{g} + 2];
-    t.positions = first;
-    t.frequency = end - first;
-    t.capitalized = bucketStart[2 * size_t{g} + 1] - first;
-    const char* text = forms.texts[lastForm[g]];
-    t.text = static_cast<uint32_t>(c.typeTexts.size());
-    c.typeTexts.insert(c.typeTexts.end(), text, text + std::strlen(text) + 1);
-    t.allLetters = allLettersOf(text);
-  }
-
   c.typeCount = groupCount;
   c.averageFrequency = groupCount ? static_cast<double>(c.tokenCount) / groupCount : 0.0;
+  buildPositions(c);
+}
+
+void buildPositions(Corpus& c) {
+  c.positions.resize(c.tokenCount);
+  std::vector<uint32_t> next(c.types.size());
+  // First the tokens that begin with a capital, then the others.
+  for (bool capitals : {true, false}) {
+    for (size_t t = 0; t < c.types.size(); ++t)
+      next[t] = c.types[t].positions + (capitals ? 0 : c.types[t].capitalized);
+    for (uint32_t i = 0; i < c.tokenCount; ++i)
+      if (capital(c, i) == capitals) c.positions[next[c.tokens[i].wordType]++] = i;
+  }
 }
 
 }  // namespace iterlex

@@ -38,6 +38,10 @@ int compareTokens(const TokenSortKey& a, const TokenSortKey& b);
 // order, then while testing the types' texts for letters in type order.
 void buildTypes(Corpus& c);
 
+// Lists every type's tokens in c.positions from the types' counts and the
+// tokens' capitals, as buildTypes leaves them.
+void buildPositions(Corpus& c);
+
 // 1 when every character of text, as utf8Next decodes it with the program-wide
 // state, is a letter (also for the empty text); else 0.
 uint8_t allLettersOf(const char* text);

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds Iterlex in build/ (Release).
+# Builds Iterlex in build/ (Release). Configures only when build/ holds no
+# generated build system yet (first build, or a configure that failed); after
+# that the build itself reruns CMake whenever a CMakeLists.txt changes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+if [[ ! -f build/Makefile && ! -f build/build.ninja ]]; then
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+fi
 cmake --build build -j2

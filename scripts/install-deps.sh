@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Iterlex need
-# and that are not installed yet. Run as root on Debian 12.
+# Installs the Debian packages that building, running, testing and packaging
+# Iterlex need and that are not installed yet. Run as root on Debian 12.
 set -euo pipefail
 
 packages=(
@@ -9,6 +9,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   qt6-base-dev qt6-charts-dev libgl-dev
   libxml2-utils xvfb xauth
+  desktop-file-utils man-db dpkg-dev file
   clang libclang-rt-14-dev
 )
 

@@ -32,40 +32,69 @@ class CliTest : public ::testing::Test {
   ScratchDir dir;
 };
 
+// Every file in dir with its bytes, so that a check sees an input overwritten.
+std::map<std::string, std::string> contentsOf(const fs::path& dir) {
+  std::map<std::string, std::string> contents;
+  for (const std::string& name : filesIn(dir))
+    contents[name] = fs::is_directory(dir / name) ? "(folder)" : readFile((dir / name).string());
+  return contents;
+}
+
 TEST_F(CliTest, BadUsageWritesNothing) {
   dir.write("a.txt", "a b a b");
-  const std::set<std::string> before = filesIn(dir.path());
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"--phrases=p.html"},
-      {"--task=compare", "a.txt"},
-      {"--fuzzy=101", "a.txt"},
-      {"--fuzzy", "-1", "a.txt"},
-      {"--fuzzy=half", "a.txt"},
-      {"--weight=length", "a.txt"},
-      {"--min-words=0", "a.txt"},
-      {"--min-words=2x", "a.txt"},
-      {"--max-words=0", "a.txt"},
-      {"--max-words=99999999999", "a.txt"},
-      {"--passes=3", "a.txt"},
-      {"--byte-class=256:ignored", "a.txt"},
-      {"--byte-class=0x100:ignored", "a.txt"},
-      {"--byte-class=0xZ1:ignored", "a.txt"},
-      {"--byte-class=32", "a.txt"},
-      {"--byte-class=32:blank", "a.txt"},
-      {"--unknown", "a.txt"},
-      {"--json=perhaps", "a.txt"},
-      {"--phrases=p.html", "--fuzzy=x", "a.txt"},
-      {"--task=morphs", "--passes=0", "a.txt"},
+  dir.write("b.txt", "c d c d");
+  const std::map<std::string, std::string> before = contentsOf(dir.path());
+  struct Case {
+    std::vector<std::string> args;
+    std::string named = "";  // what the message must name, when it matters
+  } cases[] = {
+      {{}, "FILE"},
+      {{"--phrases=p.html"}},
+      {{"--task=compare", "a.txt"}},
+      {{"--fuzzy=101", "a.txt"}},
+      {{"--fuzzy", "-1", "a.txt"}},
+      {{"--fuzzy=half", "a.txt"}},
+      {{"--weight=length", "a.txt"}},
+      {{"--min-words=0", "a.txt"}},
+      {{"--min-words=2x", "a.txt"}},
+      {{"--max-words=0", "a.txt"}},
+      {{"--max-words=99999999999", "a.txt"}},
+      {{"--passes=3", "a.txt"}},
+      {{"--byte-class=256:ignored", "a.txt"}},
+      {{"--byte-class=0x100:ignored", "a.txt"}},
+      {{"--byte-class=0xZ1:ignored", "a.txt"}},
+      {{"--byte-class=32", "a.txt"}},
+      {{"--byte-class=32:blank", "a.txt"}},
+      {{"--unknown", "a.txt"}, "--unknown"},
+      {{"--json=perhaps", "a.txt"}},
+      {{"--phrases=p.html", "--fuzzy=x", "a.txt"}},
+      {{"--task=morphs", "--passes=0", "a.txt"}},
+      // An unknown option alone is named before the missing FILE.
+      {{"--bogus"}, "--bogus"},
+      {{"--bogus=1"}, "--bogus"},
+      // An empty value is refused and never takes the next argument as its value.
+      {{"--phrases=", "a.txt", "b.txt"}, "--phrases"},
+      {{"--fuzzy=", "a.txt"}, "--fuzzy"},
+      {{"--task=", "morphs", "a.txt"}, "--task"},
+      {{"--byte-class=", "a.txt"}, "--byte-class"},
+      {{"--json=", "a.txt"}, "--json"},
+      {{"--phrases", "", "a.txt"}, "--phrases"},
+      {{"--phrases-csv=", "a.txt"}, "--phrases-csv"},
+      {{"--phrases-json=", "a.txt", "b.txt"}, "--phrases-json"},
+      {{"--phrases-csv", "", "a.txt"}, "--phrases-csv"},
+      // One output at most on the standard output.
+      {{"--phrases-csv=-", "--phrases-json=-", "a.txt"}, "standard output"},
+      {{"--json", "--phrases-json=-", "a.txt"}, "standard output"},
   };
-  for (const auto& args : cases) {
-    const std::string shown = testing::PrintToString(args);
-    const CliResult result = run(args);
+  for (const Case& c : cases) {
+    const std::string shown = testing::PrintToString(c.args);
+    const CliResult result = run(c.args);
     EXPECT_EQ(result.status, 2) << shown;
     EXPECT_EQ(result.out, "") << shown;
     EXPECT_TRUE(result.err.starts_with("iterlex-cli: ")) << shown << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << shown << result.err;
-    EXPECT_EQ(filesIn(dir.path()), before) << shown;
+    EXPECT_NE(result.err.find(c.named), std::string::npos) << shown << result.err;
+    EXPECT_EQ(contentsOf(dir.path()), before) << shown;
   }
 }
 
@@ -73,7 +102,8 @@ TEST_F(CliTest, HelpAndVersion) {
   const CliResult help = run({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* option : {"--task", "--fuzzy", "--weight", "--min-words", "--max-words", "--passes",
-                             "--case-sensitive", "--byte-class", "--phrases", "--no-marked-text", "--json"})
+                             "--case-sensitive", "--byte-class", "--phrases", "--phrases-csv", "--phrases-json",
+                             "--no-marked-text", "--json"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   const CliResult version = run({"--version"});
   EXPECT_EQ(version.status, 0);
@@ -301,6 +331,10 @@ TEST_F(CliTest, NeverWritesOverAnInput) {
        "b.txt.html", "in.txt", true},
       {{"--no-marked-text", "--phrases=a.html", "link.txt"},
        "a.html is one of the input files; the phrase list page would overwrite it", "link.txt", "a.html"},
+      {{"--no-marked-text", "--phrases-csv=in.txt", "in.txt"},
+       "in.txt is one of the input files; the phrase table would overwrite it", ""},
+      {{"--no-marked-text", "--phrases-json=a", "a"}, "a is one of the input files; the phrase table would overwrite it",
+       ""},
   };
   int number = 0;
   for (const Case& c : cases) {
@@ -405,6 +439,73 @@ TEST_F(CliTest, FullDiskLeavesThePreviousFiles) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "Cannot write list.html: No space left on device\n");
   EXPECT_EQ(snapshot(disk.folder), before);
+}
+
+// A Latin-1 text whose first phrase holds a comma, quotes and the byte 0xE9;
+// with the phrase-length weight each phrase weighs its length. 16 word tokens:
+// after the first phrase the reduced length is 16 - 2 * 6 + 6 = 10, after the
+// second 10 - 2 * 2 + 2 = 8.
+constexpr const char* quotedText = "caf\xE9, \"ok\" now. caf\xE9, \"ok\" now. a b. a b.";
+
+TEST_F(CliTest, PhraseTableAsCsv) {
+  dir.write("q.txt", quotedText);
+  const CliResult result = run({"--weight=phrase-length", "--phrases-csv=table.csv", "q.txt"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(result.out.starts_with("Repetitiveness (phrase & sentence level)\n")) << result.out;
+  EXPECT_EQ(readFile(path("table.csv")),
+            "rank,words,wordCount,count,frequency,weight,cumulativeRepetitiveness\r\n"
+            "1,\"caf\xC3\xA9 , \"\" ok \"\" now\",6,2,2,6.000000,1.600000\r\n"
+            "2,a b,2,2,2,2.000000,2.000000\r\n");
+
+  // The same bytes on the standard output, in place of the figures.
+  const CliResult piped = run({"--weight=phrase-length", "--no-marked-text", "--phrases-csv", "-", "q.txt"});
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, readFile(path("table.csv")));
+  EXPECT_FALSE(fs::exists(path("-")));
+}
+
+TEST_F(CliTest, PhraseTableAsJson) {
+  dir.write("q.txt", quotedText);
+  const CliResult result =
+      run({"--weight=phrase-length", "--max-words=6", "--no-marked-text", "--phrases-json=-", "q.txt"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto json = nlohmann::ordered_json::parse(result.out);
+  EXPECT_EQ(json["settings"], nlohmann::ordered_json::parse(R"({"caseSensitive": false, "fuzzyLevel": 0,
+      "minWords": 2, "maxWords": 6, "passes": 1, "weightFunction": "phrase-length"})"));
+  const nlohmann::ordered_json phrases = nlohmann::ordered_json::parse(R"([
+      {"rank": 1, "words": "caf\u00e9 , \" ok \" now", "wordCount": 6, "count": 2, "frequency": 2,
+       "weight": 6.0, "cumulativeRepetitiveness": 1.6},
+      {"rank": 2, "words": "a b", "wordCount": 2, "count": 2, "frequency": 2,
+       "weight": 2.0, "cumulativeRepetitiveness": 2.0}])");
+  EXPECT_EQ(json["phrases"], phrases);
+
+  // The figures are the object that --json prints, but for the time taken.
+  const CliResult figures = run({"--weight=phrase-length", "--max-words=6", "--no-marked-text", "--json", "q.txt"});
+  ASSERT_EQ(figures.status, 0) << figures.err;
+  auto expected = nlohmann::ordered_json::parse(figures.out), actual = json["figures"];
+  expected.erase("cpuSeconds");
+  ASSERT_TRUE(actual.contains("cpuSeconds"));
+  actual.erase("cpuSeconds");
+  EXPECT_EQ(actual, expected);
+
+  dir.write("none.txt", "a b c");
+  const CliResult empty = run({"--no-marked-text", "--phrases-json=-", "none.txt"});
+  ASSERT_EQ(empty.status, 0) << empty.err;
+  EXPECT_EQ(nlohmann::json::parse(empty.out)["phrases"], nlohmann::json::array());
+}
+
+// The figures are printed all the same, and no other file of the run is written.
+TEST_F(CliTest, PhraseTableThatCannotBeWrittenFails) {
+  dir.write("a.txt", "a b a b");
+  fs::create_directory(dir.path() / "table.csv");
+  for (const char* option : {"--phrases-csv=table.csv", "--phrases-json=table.csv"}) {
+    const CliResult result = run({"--phrases=list.html", option, "a.txt"});
+    EXPECT_EQ(result.status, 1) << option;
+    EXPECT_TRUE(result.out.starts_with("Repetitiveness (phrase & sentence level)")) << option << result.out;
+    EXPECT_TRUE(result.err.starts_with("Cannot write table.csv: ")) << option << result.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "list.html")) << option;
+    EXPECT_FALSE(fs::exists(dir.path() / "a.txt.html")) << option;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/discovery.h"
 #include "engine/figures.h"
 #include "engine/settings.h"
+#include "engine/utf8func.h"
 #include "engine/weights.h"
 #include "tests/report_support.h"
 #include "tests/test_support.h"
@@ -207,6 +208,39 @@ TEST_F(PhraseListTest, NothingBeforeTheFirstRunOrWithoutAFile) {
   const std::string path = (dir.path() / "before.html").string();
   EXPECT_TRUE(writePhraseListFile(path, {"one.txt"}, nullptr, false).ok());
   EXPECT_EQ(readFile(path), "");
+}
+
+// The rows that the CSV and JSON tables are made of: numbered and worded as
+// on the page, with the words in UTF-8.
+TEST_F(PhraseListTest, ListedPhrasesAsRows) {
+  addPhrase(3, 3, 3, 123.25, 1.5).frequency = 4;
+  addPhrase(1, 2, 1, 4.0);  // claims one occurrence: skipped and unnumbered
+  addPhrase(0, 2, 2, 0.5, 1.75);
+
+  const std::vector<ListedPhrase> rows = listedPhrases(false);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].rank, 1);
+  EXPECT_EQ(rows[0].words, "x<y & z");
+  EXPECT_EQ(rows[0].wordCount, 3);
+  EXPECT_EQ(rows[0].count, 3u);
+  EXPECT_EQ(rows[0].frequency, 4u);
+  EXPECT_EQ(rows[0].weight, 123.25);
+  EXPECT_EQ(rows[0].repetitivenessSoFar, 1.5);
+  EXPECT_EQ(rows[1].rank, 2);
+  EXPECT_EQ(rows[1].words, "a b");
+  EXPECT_EQ(listedPhrases(true)[1].words, "ab");
+
+  corpus = Corpus{};
+  EXPECT_TRUE(listedPhrases(false).empty());
+}
+
+TEST_F(PhraseListTest, ListedPhraseWordsFromLatin1) {
+  test::readText(dir, "caf\xE9 au lait");
+  addPhrase(0, 2, 2, 1.0);
+  utf8.utf8 = 0;
+  EXPECT_EQ(listedPhrases(false)[0].words, "caf\xC3\xA9 au");
+  utf8.utf8 = 1;  // a text the engine took for UTF-8 that is not
+  EXPECT_EQ(listedPhrases(false)[0].words, "caf\xEF\xBF\xBD au");
 }
 
 TEST_F(PhraseListTest, PageFileThatCannotBeWritten) {

@@ -86,6 +86,31 @@ TEST(Utf8EncodeTest, WritesUpToFourBytes) {
   }
 }
 
+TEST(AsUtf8Test, ConvertsLatin1AndReplacesInvalidSequences) {
+  struct Case {
+    std::string bytes;
+    bool fromLatin1;
+    std::string want;
+  } cases[] = {
+      {"plain", false, "plain"},
+      {"caf\xE9", true, "caf\xC3\xA9"},
+      {"\x80\xFF", true, "\xC2\x80\xC3\xBF"},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", false, "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"caf\xE9!", false, "caf\xEF\xBF\xBD!"},                        // a Latin-1 byte where UTF-8 was expected
+      {"\x80x", false, "\xEF\xBF\xBDx"},                               // stray continuation byte
+      {"\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},                // over-long form of '/'
+      {"\xE0\x80\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // over-long three-byte form
+      {"\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
+      {"\xF4\x90\x80\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // above U+10FFFF
+      {"\xE2\x82x", false, "\xEF\xBF\xBDx"},                           // truncated: one replacement
+      {"\xE2\x82", false, "\xEF\xBF\xBD"},                             // truncated at the end
+      {"\xFE", false, "\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(asUtf8(c.bytes, c.fromLatin1), c.want) << testing::PrintToString(c.bytes);
+  }
+}
+
 std::vector<int32_t> foldAll(const char* text) {
   mcharfolded it(text);
   std::vector<int32_t> out;

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "ui/application.h"
+#include "ui/commandline.h"
 #include "ui/platform.h"
 #include "ui/repunit.h"
 
@@ -32,6 +33,7 @@ class Application : public QApplication {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto status = answerWithoutWindows(argc, argv)) return *status;
   Application app(argc, argv);
   // No display name: the window system would append it to every caption.
   QApplication::setApplicationName(QStringLiteral("Iterlex"));

@@ -55,6 +55,16 @@ class SystemPlatform : public Platform {
     return dialog.selectedFiles();
   }
 
+  QString chooseSaveFile(QWidget* owner, const FileDialogOptions& options) override {
+    QFileDialog dialog(owner, QStringLiteral("Save As"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(options.defaultExtension);
+    dialog.selectFile(options.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+  }
+
   bool openDocument(QWidget*, const QString& path) override {
     if (!QFileInfo::exists(path)) return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));

@@ -1,5 +1,5 @@
 // The few services of the operating system that the windows use: message
-// boxes, modal dialogs, the file-open dialog, opening a document with the
+// boxes, modal dialogs, the file-open and file-save dialogs, opening a document with the
 // program associated with it, starting a program without waiting, and the
 // processor clock. The windows call only this layer for them, so that a test
 // can install a fake and no modal window ever waits for a user.
@@ -17,7 +17,7 @@ enum class Buttons { Ok, OkCancel };
 // The icon of a message box: a piece of information, or a warning for an error.
 enum class Icon { Information, Warning };
 
-// What the file-open dialog starts with.
+// What the file-open and file-save dialogs start with.
 struct FileDialogOptions {
   QString defaultExtension;  // appended to a name typed without one
   QString fileName;          // the text of the name box; a pattern filters the listing
@@ -37,6 +37,9 @@ class Platform {
   virtual void aboutToolkit(QWidget* owner) = 0;
   // Shows the file-open dialog; returns the full names chosen, none when cancelled.
   virtual QStringList chooseFiles(QWidget* owner, const FileDialogOptions& options) = 0;
+  // Shows the file-save dialog, which asks before it lets an existing file be
+  // chosen; returns the full name chosen, empty when cancelled.
+  virtual QString chooseSaveFile(QWidget* owner, const FileDialogOptions& options) = 0;
   // Opens the file with the program the system associates with it. False when
   // the file is missing or no program could be started for it.
   virtual bool openDocument(QWidget* owner, const QString& path) = 0;

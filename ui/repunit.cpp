@@ -21,7 +21,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QVBoxLayout>
-#include <cstdio>
 
 #include "engine/figures.h"
 #include "engine/markedtext.h"
@@ -30,6 +29,7 @@
 #include "engine/runfigures.h"
 #include "engine/settings.h"
 #include "engine/weights.h"
+#include "exchange/phrasetable.h"
 #include "ui/Files.h"
 #include "ui/about.h"
 #include "ui/analysisrun.h"
@@ -46,6 +46,8 @@ std::vector<double> similarities;
 namespace {
 
 const QString messageCaption = QStringLiteral("Iterlex.");
+const QString runFirst =
+    QStringLiteral("You must first generate results by doing a repetitiveness check or version comparison.");
 
 std::string localName(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
@@ -89,8 +91,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() {
   Analysis->cancelAndWait();
-  deleteMarkedFiles();
-  deletePhrasesFile();
+  writtenPages.removeAll();
 }
 
 void TForm1::createMenus() {
@@ -102,6 +103,7 @@ void TForm1::createMenus() {
   Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   Clearfilelist1 = File->addAction(QStringLiteral("&Clear file list"), this, &TForm1::Clearfilelist1Click);
   Editfilelist1 = File->addAction(QStringLiteral("&Select from file list..."), this, &TForm1::Editfilelist1Click);
+  Exportphrases1 = File->addAction(QStringLiteral("E&xport phrases..."), this, &TForm1::Exportphrases1Click);
   N2 = File->addSeparator();
   Exit1 = File->addAction(QStringLiteral("&Exit"), this, &TForm1::Exit1Click);
   Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -346,6 +348,26 @@ void TForm1::addToFileList(const QStringList& names) {
   QDir::setCurrent(QFileInfo(names.last()).absolutePath());
 }
 
+void TForm1::Exportphrases1Click() { exportPhrases(); }
+
+void TForm1::exportPhrases() {
+  platform::Platform& system = platform::current();
+  if (!lastRun) {
+    tell(QStringLiteral("Nothing to export yet. ") + runFirst, platform::Icon::Information);
+    return;
+  }
+  ExportDialog.defaultExtension = QStringLiteral("csv");
+  ExportDialog.fileName = QStringLiteral("phrases.csv");
+  ExportDialog.multipleSelection = false;
+  const QString name = system.chooseSaveFile(this, ExportDialog);
+  if (name.isEmpty()) return;
+  const std::string path = localName(name);
+  if (!sparesInputs({{path, iterlex::exchange::phraseTableWhat}})) return;
+  const iterlex::Status written = iterlex::exchange::writePhraseTable(
+      path, iterlex::exchange::formatForFileName(name.toStdString()), lastRun->report, lastRun->settings);
+  if (!written.ok()) showFailure(written);
+}
+
 void TForm1::clearFileList() {
   FileList->CheckListBox1->clear();
   Results->clearTable();
@@ -371,6 +393,7 @@ void TForm1::Run() {
   }
   for (const QString& name : run.names) run.files.push_back(localName(name));
   run.versionComparison = iterlex::settings.versionComparison;
+  run.morphs = Morphs1->isChecked();
 
   // From here until the run ends its worker owns the engine's state. Disabling
   // the controls first also ends an edit in the weight dialog, so that a value
@@ -380,7 +403,7 @@ void TForm1::Run() {
   PhraseChart->dropRunPoints();
   run.startTicks = platform::current().processorTicks();
   pendingRun = std::move(run);
-  Analysis->start(pendingRun->files, Morphs1->isChecked());
+  Analysis->start(pendingRun->files, pendingRun->morphs);
 }
 
 // Every control through which the user could read or change the settings,
@@ -388,7 +411,8 @@ void TForm1::Run() {
 // progress. What stays: the file list and chart windows (shown, not changed),
 // About and Exit (which cancels the run first).
 void TForm1::setEngineControlsEnabled(bool enabled) {
-  for (QAction* item : {Open1, Clearfilelist1, Run1, Markedtext1, Listofphrases1}) item->setEnabled(enabled);
+  for (QAction* item : {Open1, Clearfilelist1, Exportphrases1, Run1, Markedtext1, Listofphrases1})
+    item->setEnabled(enabled);
   for (QMenu* menu : {P1, Options1}) {
     for (QAction* item : menu->actions()) item->setEnabled(enabled);
   }
@@ -414,9 +438,13 @@ void TForm1::showRunOutcome(const iterlex::RunOutcome& outcome) {
     PhraseChart->showRunPoints();
     selectedFiles = std::move(run.files);
     similarities = outcome.figures.similarities;
+    using iterlex::exchange::Task;
+    const Task task = run.morphs ? Task::morphs : run.versionComparison ? Task::version : Task::repetitiveness;
+    lastRun = RunRecord{{task, selectedFiles, outcome.figures, endTicks - run.startTicks, system.ticksPerSecond()},
+                        iterlex::settings};
     Results->showProcessingTime((endTicks - run.startTicks) * 1000 / system.ticksPerSecond());
     Results->showRun(outcome.figures, run.names, run.versionComparison);
-    if (!outcome.pages.ok() && !closeWhenRunEnds) showFailure(outcome.pages);
+    if (!outcome.pages.ok() && !closeWhenRunEnds) showPagesFailure(outcome);
   }
   emit runEnded();
   if (closeWhenRunEnds) close();
@@ -433,6 +461,33 @@ void TForm1::showFailure(const iterlex::Status& status) {
   tell(message, platform::Icon::Warning);
 }
 
+// The figures of the run are shown, but none of its pages was written: in
+// which folder, and why.
+void TForm1::showPagesFailure(const iterlex::RunOutcome& outcome) {
+  const iterlex::Status& pages = outcome.pages;
+  // A page that cannot be written is told as "Cannot write PAGE: reason";
+  // any other failure (an input that cannot be read again) is told whole.
+  std::string reason = pages.message;
+  const std::string named = "Cannot write " + pages.path + ": ";
+  if (pages.code == iterlex::StatusCode::CannotWrite && reason.starts_with(named)) reason.erase(0, named.size());
+  tell(QStringLiteral("The marked-text pages could not be written in %1: %2")
+           .arg(QDir::toNativeSeparators(QFile::decodeName(outcome.pagesFolder.c_str())),
+                QString::fromLocal8Bit(reason.c_str())),
+       platform::Icon::Warning);
+}
+
+std::vector<std::string> TForm1::lastRunInputs() const {
+  std::vector<std::string> inputs = selectedFiles;
+  if (lastRun && lastRun->report.task == iterlex::exchange::Task::morphs) inputs.push_back(iterlex::morphsFileName);
+  return inputs;
+}
+
+bool TForm1::sparesInputs(const std::vector<iterlex::PlannedOutput>& outputs) {
+  const iterlex::Status spared = iterlex::checkInputsSpared(lastRunInputs(), outputs);
+  if (!spared.ok()) showFailure(spared);
+  return spared.ok();
+}
+
 void TForm1::tell(const QString& text, platform::Icon icon) {
   platform::current().messageBox(this, text, messageCaption, platform::Buttons::Ok, icon);
 }
@@ -445,13 +500,12 @@ void TForm1::Listofphrases1Click() { phrases(); }
 
 // Writes the marked-text pages of the last run again and opens each.
 void TForm1::Mark() {
+  if (!sparesInputs(iterlex::markedTextOutputs())) return;
   deleteMarkedFiles();
   std::vector<std::string> pages;
   const iterlex::Status written = iterlex::writeMarkedTexts(&pages);
   if (written.code == iterlex::StatusCode::NoResults) {
-    tell(QStringLiteral("Nothing to show yet. You must first generate results by doing a repetitiveness check or "
-                        "version comparison."),
-         platform::Icon::Information);
+    tell(QStringLiteral("Nothing to show yet. ") + runFirst, platform::Icon::Information);
     return;
   }
   if (!written.ok()) {
@@ -463,6 +517,7 @@ void TForm1::Mark() {
   markedFiles.emplace();
   for (const std::string& page : pages) {
     markedFiles->push_back(localName(QFileInfo(QFile::decodeName(page.c_str())).absoluteFilePath()));
+    writtenPages.wrote(markedFiles->back());
   }
   for (const std::string& page : *markedFiles) {
     openPage(QFile::decodeName(page.c_str()), platform::documentFallbackProgram());
@@ -471,9 +526,10 @@ void TForm1::Mark() {
 
 // Writes the phrase list page of the last run into the working directory and opens it.
 void TForm1::phrases() {
-  deletePhrasesFile();
   const QString name = QStringLiteral("phrases.html");
   const std::string path = localName(QFileInfo(name).absoluteFilePath());
+  if (!sparesInputs({{path, iterlex::phraseListPageWhat}})) return;
+  deletePhrasesFile();
   const iterlex::Status written =
       iterlex::writePhraseListFile(path, selectedFiles, similarities.data(), Morphs1->isChecked());
   if (!written.ok()) {
@@ -481,6 +537,7 @@ void TForm1::phrases() {
     return;
   }
   phrasesFile = path;
+  writtenPages.wrote(path);
   openPage(name, platform::textFallbackProgram());
 }
 
@@ -494,14 +551,15 @@ void TForm1::openPage(const QString& name, const QString& fallbackProgram) {
        platform::Icon::Warning);
 }
 
+// The previous view's pages go, unless the user has changed them since.
 void TForm1::deleteMarkedFiles() {
   if (!markedFiles) return;
-  for (const std::string& name : *markedFiles) std::remove(name.c_str());
+  for (const std::string& name : *markedFiles) writtenPages.remove(name);
   markedFiles.reset();
 }
 
 void TForm1::deletePhrasesFile() {
   if (!phrasesFile) return;
-  std::remove(phrasesFile->c_str());
+  writtenPages.remove(*phrasesFile);
   phrasesFile.reset();
 }

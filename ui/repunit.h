@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "engine/repetitions.h"
+#include "engine/settings.h"
 #include "engine/status.h"
+#include "exchange/runreport.h"
+#include "ui/ownpages.h"
 #include "ui/platform.h"
 #include "ui/resultsarea.h"
 
@@ -51,12 +54,16 @@ class TForm1 : public QMainWindow {
   // last one the working directory; not while a run is in progress.
   void addToFileList(const QStringList& names);
   void clearFileList();
+  // Asks for a file name and writes the listed phrases of the last run there,
+  // as JSON when the name ends in ".json", else as CSV.
+  void exportPhrases();
 
   QMenuBar* MainMenu1;
   QMenu* File;
   QAction* Open1;
   QAction* Clearfilelist1;
   QAction* Editfilelist1;
+  QAction* Exportphrases1;
   QAction* N2;
   QAction* Exit1;
   QMenu* P1;
@@ -107,12 +114,24 @@ class TForm1 : public QMainWindow {
   TProgressDlg* RunProgress;
 
   platform::FileDialogOptions OpenTextDialog;
+  platform::FileDialogOptions ExportDialog;
+
+  // The figures and settings of the last run that ran, which the phrase
+  // tables carry; the settings may change after the run.
+  struct RunRecord {
+    iterlex::exchange::RunReport report;
+    iterlex::AnalysisSettings settings;
+  };
+  std::optional<RunRecord> lastRun;
 
   // The marked-text pages that the last View > Marked text wrote, and the
-  // phrase list page that the last View > List of phrases wrote; both are
-  // deleted before they are written again and when the window is destroyed.
+  // phrase list page that the last View > List of phrases wrote, by full
+  // name; each view deletes its previous pages before it writes new ones.
   std::optional<std::vector<std::string>> markedFiles;
   std::optional<std::string> phrasesFile;
+  // Every page written since the window was created, by the runs and the
+  // views; those still as they were written are deleted with the window.
+  OwnPages writtenPages;
 
  signals:
   // The window was closed; the application ends.
@@ -124,6 +143,7 @@ class TForm1 : public QMainWindow {
   void Open1Click();
   void Clearfilelist1Click();
   void Editfilelist1Click();
+  void Exportphrases1Click();
   void Exit1Click();
   void Repetitiveness1Click();
   void Versioncomparison1Click();
@@ -167,6 +187,12 @@ class TForm1 : public QMainWindow {
   void setEngineControlsEnabled(bool enabled);
   void showRunOutcome(const iterlex::RunOutcome& outcome);
   void showFailure(const iterlex::Status& status);
+  void showPagesFailure(const iterlex::RunOutcome& outcome);
+  // The files the last run read: the listed files and, in the Morphs task,
+  // the word list that its page is made from.
+  std::vector<std::string> lastRunInputs() const;
+  // False, after saying which, when one of outputs is one of the last run's inputs.
+  bool sparesInputs(const std::vector<iterlex::PlannedOutput>& outputs);
   void tell(const QString& text, platform::Icon icon);
   void openPage(const QString& name, const QString& fallbackProgram);
   void deleteMarkedFiles();
@@ -182,6 +208,7 @@ class TForm1 : public QMainWindow {
     QStringList names;
     std::vector<std::string> files;
     bool versionComparison = false;
+    bool morphs = false;
     qint64 startTicks = 0;
   };
   std::optional<PendingRun> pendingRun;

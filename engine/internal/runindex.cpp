@@ -40,21 +40,33 @@ RunIndex::RunIndex(const Corpus& c, uint32_t longestWanted) {
   {
     const LargeVector<uint32_t> s = typeSequence(c);
     sa = suffixArray(s, c.typeCount + c.fileCount);
+    rank.resize(s.size());
+    for (uint32_t r = 0; r < s.size(); ++r) rank[sa[r]] = r;
     if (longestWanted > 0 && longestWanted < 255)
-      lcp8 = commonPrefixes<uint8_t>(s, sa, 255);
+      lcp8 = commonPrefixes<uint8_t>(s, sa, rank, 255);
     else
-      lcp32 = commonPrefixes<uint32_t>(s, sa, UINT32_MAX);
+      lcp32 = commonPrefixes<uint32_t>(s, sa, rank, UINT32_MAX);
   }
-  sa.resize(n);  // the files' closing symbols rank last
+  // The files' closing symbols rank last: what remains are the tokens' runs.
+  sa.resize(n);
   if (lcp8.empty()) lcp32.resize(n); else lcp8.resize(n);
   toTokenIndices(c, sa);
+  // A token's place in the type sequence is its index plus the closing
+  // symbols of the files before it, never less: the ranks move down in place.
+  for (uint32_t f = 0, i = 0; f < c.fileCount; ++f)
+    for (const uint32_t end = c.indexOf(c.files[f + 1].firstToken); i < end; ++i) rank[i] = rank[i + f];
   rank.resize(n);
-  for (uint32_t r = 0; r < n; ++r) rank[sa[r]] = r;
 
   // For each run, the longest prefix it shares with a run that begins earlier:
   // the larger of what it shares with the nearest earlier-beginning runs
   // ranked before and after it (a stack over the ranks, Crochemore and Ilie).
-  earlier.assign(n, 0);
+  if (lcp8.empty())
+    earlier32.assign(n, 0);
+  else
+    earlier8.assign(n, 0);
+  auto setEarlier = [&](uint32_t i, uint32_t length) {
+    if (lcp8.empty()) earlier32[i] = length; else earlier8[i] = static_cast<uint8_t>(length);
+  };
   std::vector<std::pair<uint32_t, uint32_t>> stack;  // rank, prefix shared with the entry below
   for (uint32_t r = 0; r <= n; ++r) {
     if ((r & 0xFFFFF) == 0) checkCancel();
@@ -64,14 +76,18 @@ RunIndex::RunIndex(const Corpus& c, uint32_t longestWanted) {
       const auto [below, belowShared] = stack.back();
       stack.pop_back();
       // start is the nearest earlier-beginning run after `below`.
-      if (r < n) earlier[sa[below]] = std::max(belowShared, shared);
-      else earlier[sa[below]] = belowShared;
+      setEarlier(sa[below], r < n ? std::max(belowShared, shared) : belowShared);
       shared = std::min(shared, belowShared);
     }
     if (r < n) stack.push_back({r, stack.empty() ? 0 : shared});
   }
 }
 
-void RunIndex::discoveryDone() { LargeVector<uint32_t>().swap(earlier); }
+void RunIndex::discoveryDone() {
+  LargeVector<uint32_t>().swap(earlier32);
+  LargeVector<uint8_t>().swap(earlier8);
+  LargeVector<uint32_t>().swap(lcp32);
+  LargeVector<uint8_t>().swap(lcp8);
+}
 
 }  // namespace iterlex

@@ -17,6 +17,8 @@ class RunIndex {
   // tokens. Common prefixes longer than longestWanted tokens are not told
   // apart (pass the most words a phrase may have, or 0 for no limit).
   RunIndex(const Corpus& c, uint32_t longestWanted);
+  // An index of nothing, for a corpus in which no word occurs twice.
+  RunIndex() = default;
 
   uint32_t size() const { return static_cast<uint32_t>(sa.size()); }
   // The token whose run of types ranks r-th among all tokens' runs (each run
@@ -36,16 +38,18 @@ class RunIndex {
 
   // Tokens in the longest run from token i whose word types also occur at
   // an earlier start (inside one file).
-  uint32_t longestEarlier(uint32_t i) const { return earlier[i]; }
+  uint32_t longestEarlier(uint32_t i) const { return earlier8.empty() ? earlier32[i] : earlier8[i]; }
 
-  // Drops what only discovery needs.
+  // Drops what only discovery needs: the common prefixes and longestRepeat,
+  // longestEarlier and RunInterval with them.
   void discoveryDone();
 
  private:
   LargeVector<uint32_t> sa, rank;
   LargeVector<uint32_t> lcp32;  // used when prefixes are not capped below 255
   LargeVector<uint8_t> lcp8;    // else this, capped at 255
-  LargeVector<uint32_t> earlier;
+  LargeVector<uint32_t> earlier32;  // the same choice of widths as for the common prefixes
+  LargeVector<uint8_t> earlier8;
 };
 
 // The ranks lo .. hi (inclusive) of all runs that begin with the same length

@@ -136,34 +136,33 @@ LargeVector<uint32_t> suffixArray(const LargeVector<uint32_t>& s, uint32_t alpha
   return sa;
 }
 
-// The permuted form (Kärkkäinen, Manzini and Puglisi): the common prefix of
-// every suffix with the one before it in the array, in text order, where each
-// is at least the previous one less one.
 template <class Length>
-LargeVector<Length> commonPrefixes(const LargeVector<uint32_t>& s, const LargeVector<uint32_t>& sa, Length cap) {
+LargeVector<Length> commonPrefixes(const LargeVector<uint32_t>& s, const LargeVector<uint32_t>& sa,
+                                   const LargeVector<uint32_t>& rank, Length cap) {
   const uint32_t n = static_cast<uint32_t>(s.size());
-  LargeVector<uint32_t> permuted(n);  // first the suffix before each, then the common prefix
-  if (n == 0) return {};
-  permuted[sa[0]] = empty;
-  for (uint32_t r = 1; r < n; ++r) permuted[sa[r]] = sa[r - 1];
+  LargeVector<Length> lcp(n);
+  // In text order the common prefix shrinks by at most one from one suffix to
+  // the next, so the comparisons over the whole text add up to at most 2n.
   uint32_t h = 0;
   for (uint32_t i = 0; i < n; ++i) {
     if ((i & 0xFFFFF) == 0) checkCancel();
-    const uint32_t j = permuted[i];
-    if (j == empty) {
+    const uint32_t r = rank[i];
+    if (r == 0) {
       h = 0;
-    } else {
-      while (i + h < n && j + h < n && s[i + h] == s[j + h]) ++h;
+      lcp[0] = 0;
+      continue;
     }
-    permuted[i] = h;
+    const uint32_t j = sa[r - 1];
+    while (i + h < n && j + h < n && s[i + h] == s[j + h]) ++h;
+    lcp[r] = static_cast<Length>(std::min<uint32_t>(h, cap));
     if (h > 0) --h;
   }
-  LargeVector<Length> lcp(n);
-  for (uint32_t r = 0; r < n; ++r) lcp[r] = static_cast<Length>(std::min<uint32_t>(permuted[sa[r]], cap));
   return lcp;
 }
 
-template LargeVector<uint8_t> commonPrefixes(const LargeVector<uint32_t>&, const LargeVector<uint32_t>&, uint8_t);
-template LargeVector<uint32_t> commonPrefixes(const LargeVector<uint32_t>&, const LargeVector<uint32_t>&, uint32_t);
+template LargeVector<uint8_t> commonPrefixes(const LargeVector<uint32_t>&, const LargeVector<uint32_t>&,
+                                             const LargeVector<uint32_t>&, uint8_t);
+template LargeVector<uint32_t> commonPrefixes(const LargeVector<uint32_t>&, const LargeVector<uint32_t>&,
+                                              const LargeVector<uint32_t>&, uint32_t);
 
 }  // namespace iterlex

@@ -13,15 +13,16 @@ namespace iterlex {
 // alphabetSize. Linear time (induced sorting).
 LargeVector<uint32_t> suffixArray(const LargeVector<uint32_t>& s, uint32_t alphabetSize);
 
-// For every position r of the suffix array sa of s: the length of the common
-// prefix of the suffixes sa[r - 1] and sa[r] (0 for r = 0), or cap when it is
-// longer. Linear time.
+// For every position r of the suffix array sa of s, whose inverse is rank:
+// the length of the common prefix of the suffixes sa[r - 1] and sa[r] (0 for
+// r = 0), or cap when it is longer. Linear time (Kasai et al.).
 template <class Length>
-LargeVector<Length> commonPrefixes(const LargeVector<uint32_t>& s, const LargeVector<uint32_t>& sa, Length cap);
+LargeVector<Length> commonPrefixes(const LargeVector<uint32_t>& s, const LargeVector<uint32_t>& sa,
+                                   const LargeVector<uint32_t>& rank, Length cap);
 
 extern template LargeVector<uint8_t> commonPrefixes(const LargeVector<uint32_t>&, const LargeVector<uint32_t>&,
-                                                    uint8_t);
+                                                    const LargeVector<uint32_t>&, uint8_t);
 extern template LargeVector<uint32_t> commonPrefixes(const LargeVector<uint32_t>&, const LargeVector<uint32_t>&,
-                                                     uint32_t);
+                                                     const LargeVector<uint32_t>&, uint32_t);
 
 }  // namespace iterlex

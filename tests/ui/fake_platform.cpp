@@ -28,6 +28,11 @@ QStringList FakePlatform::chooseFiles(QWidget*, const platform::FileDialogOption
   return fileChoices.isEmpty() ? QStringList() : fileChoices.takeFirst();
 }
 
+QString FakePlatform::chooseSaveFile(QWidget*, const platform::FileDialogOptions& options) {
+  saveDialogs << options;
+  return saveChoices.isEmpty() ? QString() : saveChoices.takeFirst();
+}
+
 bool FakePlatform::openDocument(QWidget*, const QString& path) {
   opened << path;
   return documentsOpen && QFileInfo::exists(path);

@@ -38,6 +38,9 @@ class FakePlatform : public platform::Platform {
   // none left) is a cancel.
   QList<QStringList> fileChoices;
   QList<platform::FileDialogOptions> fileDialogs;
+  // The answers of the file-save dialog, likewise; an empty name is a cancel.
+  QStringList saveChoices;
+  QList<platform::FileDialogOptions> saveDialogs;
 
   bool documentsOpen = true;  // whether a program is associated with pages
   QStringList opened;         // documents asked to be opened, in order
@@ -52,6 +55,7 @@ class FakePlatform : public platform::Platform {
   int execDialog(QDialog& dialog) override;
   void aboutToolkit(QWidget* owner) override;
   QStringList chooseFiles(QWidget* owner, const platform::FileDialogOptions& options) override;
+  QString chooseSaveFile(QWidget* owner, const platform::FileDialogOptions& options) override;
   bool openDocument(QWidget* owner, const QString& path) override;
   bool startProgram(const QString& program, const QString& argument) override;
   qint64 processorTicks() override;

@@ -3,8 +3,13 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -13,6 +18,8 @@
 #include <QTableWidget>
 #include <QtTest>
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <memory>
 
 #include "engine/charclass.h"
@@ -111,8 +118,10 @@ class tst_TForm1 : public QObject {
 
   void markedTextBeforeAnyRunShowsAMessage();
   void listOfPhrasesBeforeAnyRunOpensAnEmptyPage();
+  void exportBeforeAnyRunShowsAMessage();
 
   void startUpShowsTheDefaults();
+  void fileMenuItemsInOrder();
   void inputFilterHoldsItsDefaultsOnceTheWindowsExist();
   void fixedFuzzyItems_data();
   void fixedFuzzyItems();
@@ -133,11 +142,21 @@ class tst_TForm1 : public QObject {
   void versionComparisonFillsTheTableInListOrder();
   void markedTextOpensOnePagePerFileAndRewritesThem();
   void listOfPhrasesWritesIntoTheWorkingDirectory();
+  void aFileThatWouldOverwriteAnInputStopsTheRun_data();
+  void aFileThatWouldOverwriteAnInputStopsTheRun();
+  void viewsNeverWriteOverAnInput_data();
+  void viewsNeverWriteOverAnInput();
+  void pagesThatCannotBeWrittenAreReported_data();
   void pagesThatCannotBeWrittenAreReported();
   void withoutAnAssociatedProgramTheFallBackIsStarted();
   void aPageThatCannotBeShownIsReported();
   void aLongWeightDescriptionKeepsTheWindowSize();
   void destroyingTheWindowDeletesOnlyItsPages();
+  void pagesChangedSinceTheWindowWroteThemSurviveIt_data();
+  void pagesChangedSinceTheWindowWroteThemSurviveIt();
+  void exportPhrasesAsCsvOrJsonByTheNameEnding();
+  void exportCarriesTheSettingsOfTheRun();
+  void exportCancelledOrUnwritable();
   void closingTheWindowAnnouncesTheEnd();
 
  private:
@@ -172,6 +191,18 @@ void tst_TForm1::listOfPhrasesBeforeAnyRunOpensAnEmptyPage() {
   Form1->Listofphrases1->trigger();
   QCOMPARE(ui->fake.opened, QStringList{QStringLiteral("phrases.html")});
   QCOMPARE(contents(ui->path("phrases.html")), QByteArray());
+}
+
+void tst_TForm1::exportBeforeAnyRunShowsAMessage() {
+  ui->fake.saveChoices = {ui->path("table.csv")};
+  Form1->Exportphrases1->trigger();
+  QCOMPARE(ui->fake.messages.size(), 1);
+  QCOMPARE(ui->fake.messages[0].text,
+           QStringLiteral("Nothing to export yet. You must first generate results by doing a repetitiveness check "
+                          "or version comparison."));
+  QCOMPARE(ui->fake.messages[0].caption, QStringLiteral("Iterlex."));
+  QVERIFY(ui->fake.saveDialogs.isEmpty());
+  QVERIFY(!QFile::exists(ui->path("table.csv")));
 }
 
 void tst_TForm1::startUpShowsTheDefaults() {
@@ -499,23 +530,123 @@ void tst_TForm1::listOfPhrasesWritesIntoTheWorkingDirectory() {
   QVERIFY(page.contains("the cat sat on the"));
 }
 
-// Every page the engine cannot write is named in a message box with the
-// system's reason; the figures of the run are still shown.
-void tst_TForm1::pagesThatCannotBeWrittenAreReported() {
+void tst_TForm1::aFileThatWouldOverwriteAnInputStopsTheRun_data() {
+  QTest::addColumn<QStringList>("inputs");
+  QTest::addColumn<bool>("morphs");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("a page") << QStringList{"a", "a.html"} << false
+                          << "%1/a.html is one of the input files; its marked-text page would overwrite it";
+  QTest::newRow("the Morphs word list") << QStringList{"words.txt"} << true
+                                        << "words.txt is one of the input files; the Morphs word list would overwrite it";
+}
+
+// The run stops before it writes anything: the inputs, the pages of the
+// previous run and what the window shows stay as they were.
+void tst_TForm1::aFileThatWouldOverwriteAnInputStopsTheRun() {
+  QFETCH(QStringList, inputs);
+  QFETCH(bool, morphs);
+  QFETCH(QString, message);
+  QDir::setCurrent(ui->folder.path());  // where the Morphs task writes words.txt
   const QString cat = ui->writeFile("cat.txt", catText);
   ui->listFiles({cat});
-  QDir().mkdir(cat + ".html");
+  ui->fake.ticks = {0, 42};
+  ui->run();
+  const QStringList shown = valueTexts();
+  const QByteArray page = contents(cat + ".html");
+
+  FileList->CheckListBox1->item(0)->setCheckState(Qt::Unchecked);
+  for (const QString& input : inputs) ui->listFiles({ui->writeFile(input, catText)});
+  if (morphs) Form1->Morphs1->trigger();
+  ui->run();
+  QCOMPARE(ui->fake.messages.size(), 1);
+  QCOMPARE(ui->fake.messages[0].text, message.replace(QStringLiteral("%1"), ui->folder.path()));
+  QCOMPARE(ui->fake.messages[0].caption, QStringLiteral("Iterlex."));
+  QCOMPARE(ui->fake.messages[0].buttons, platform::Buttons::Ok);
+  QCOMPARE(ui->fake.messages[0].icon, platform::Icon::Warning);
+  for (const QString& input : inputs) {
+    QCOMPARE(contents(ui->path(input)), catText);
+    QVERIFY(!QFile::exists(ui->path(input + ".html.html")));
+  }
+  QVERIFY(!QFile::exists(ui->path("words.txt.html")));
+  QCOMPARE(contents(cat + ".html"), page);
+  QCOMPARE(valueTexts(), shown);
+  QCOMPARE(Form1->Results->labeltime->text(), QStringLiteral("0,042 CPU s"));
+  QCOMPARE(selectedFiles, std::vector<std::string>{cat.toStdString()});
+}
+
+void tst_TForm1::viewsNeverWriteOverAnInput_data() {
+  QTest::addColumn<QString>("view");
+  QTest::addColumn<QString>("target");
+  QTest::addColumn<QString>("what");
+  // The target is a link to the input, or the input itself.
+  QTest::newRow("marked text") << "&Marked text" << "in.txt.html" << "its marked-text page";
+  QTest::newRow("list of phrases") << "&List of phrases" << "phrases.html" << "the phrase list page";
+  QTest::newRow("export") << "E&xport phrases..." << "in.txt" << "the phrase table";
+}
+
+void tst_TForm1::viewsNeverWriteOverAnInput() {
+  QFETCH(QString, view);
+  QFETCH(QString, target);
+  QFETCH(QString, what);
+  QDir::setCurrent(ui->folder.path());
+  const QString in = ui->writeFile("in.txt", catText);
+  ui->listFiles({in});
+  ui->run();
+  const QString output = ui->path(target);
+  if (output != in) {
+    QFile::remove(output);
+    QVERIFY(QFile::link(in, output));
+  }
+  ui->fake.saveChoices = {output};
+  for (QAction* item : Form1->View->actions() + Form1->File->actions()) {
+    if (item->text() == view) item->trigger();
+  }
+  QCOMPARE(ui->fake.messages.size(), 1);
+  QCOMPARE(ui->fake.messages[0].text, output + " is one of the input files; " + what + " would overwrite it");
+  QCOMPARE(ui->fake.messages[0].icon, platform::Icon::Warning);
+  QCOMPARE(ui->fake.messages[0].buttons, platform::Buttons::Ok);
+  QCOMPARE(contents(in), catText);
+  QCOMPARE(QFileInfo(output).isSymLink(), output != in);
+  QVERIFY(ui->fake.opened.isEmpty());
+  QVERIFY(!Form1->markedFiles);
+  QVERIFY(!Form1->phrasesFile);
+}
+
+void tst_TForm1::pagesThatCannotBeWrittenAreReported_data() {
+  QTest::addColumn<bool>("versionComparison");
+  QTest::newRow("repetitiveness") << false;
+  QTest::newRow("version comparison") << true;
+}
+
+// A run whose pages cannot be written shows its figures and then says in
+// which folder and why; none of its pages is left. Each page that a view
+// cannot write is named with the system's reason.
+void tst_TForm1::pagesThatCannotBeWrittenAreReported() {
+  QFETCH(bool, versionComparison);
+  const QString first = ui->writeFile("first.txt", "the cat sat on the mat.");
+  const QString second = ui->writeFile("second.txt", "the cat sat on the hat. a dog ran.");
+  ui->listFiles({first, second});
+  QDir().mkdir(second + ".html");
   QDir::setCurrent(ui->folder.path());
   QDir().mkdir(ui->path("phrases.html"));
+  if (versionComparison) Form1->Versioncomparison1->trigger();
 
   ui->run();
-  QCOMPARE(Form1->Results->RepetitivenessLabel->text(), QStringLiteral("1.714286"));
+  if (versionComparison) {
+    QCOMPARE(cell(0, 1), QStringLiteral("83 % "));
+    QCOMPARE(cell(1, 1), QStringLiteral("55 % "));
+  } else {
+    QCOMPARE(Form1->Results->RepetitivenessLabel->text(), QStringLiteral("1.500000"));
+  }
+  QVERIFY(!QFile::exists(first + ".html"));
   Form1->Markedtext1->trigger();
   Form1->Listofphrases1->trigger();
   const QString reason = QStringLiteral(": Is a directory");
   QCOMPARE(ui->fake.messages.size(), 3);
-  QCOMPARE(ui->fake.messages[0].text, QStringLiteral("Cannot write ") + cat + ".html" + reason);
-  QCOMPARE(ui->fake.messages[1].text, QStringLiteral("Cannot write ") + cat + ".html" + reason);
+  QCOMPARE(ui->fake.messages[0].text,
+           QStringLiteral("The marked-text pages could not be written in ") + ui->folder.path() + reason);
+  QCOMPARE(ui->fake.messages[0].icon, platform::Icon::Warning);
+  QCOMPARE(ui->fake.messages[1].text, QStringLiteral("Cannot write ") + second + ".html" + reason);
   QCOMPARE(ui->fake.messages[2].text, QStringLiteral("Cannot write ") + ui->path("phrases.html") + reason);
   QCOMPARE(ui->fake.messages[2].caption, QStringLiteral("Iterlex."));
   QVERIFY(ui->fake.opened.isEmpty());
@@ -559,6 +690,123 @@ void tst_TForm1::destroyingTheWindowDeletesOnlyItsPages() {
   QVERIFY(!QFile::exists(ui->path("phrases.html")));
   QVERIFY(QFile::exists(elsewhere.filePath("phrases.html")));
   createForms();  // for the fixture to destroy
+}
+
+void tst_TForm1::pagesChangedSinceTheWindowWroteThemSurviveIt_data() {
+  QTest::addColumn<bool>("grown");
+  QTest::newRow("grown") << true;
+  QTest::newRow("same size, touched") << false;
+}
+
+// The window deletes the pages of its views only while they are as it wrote
+// them: a page the user has changed since is left alone. The pages of a run
+// stay whatever happens.
+void tst_TForm1::pagesChangedSinceTheWindowWroteThemSurviveIt() {
+  QFETCH(bool, grown);
+  const QString one = ui->writeFile("one.txt", catText);
+  const QString two = ui->writeFile("two.txt", "the cat sat on the rug.");
+  ui->listFiles({one, two});
+  ui->run();
+  destroyForms();
+  QVERIFY(QFile::exists(one + ".html"));
+  QVERIFY(QFile::exists(two + ".html"));
+  createForms();
+  ui->listFiles({one, two});
+  ui->run();
+  QDir::setCurrent(ui->folder.path());
+  Form1->Markedtext1->trigger();
+  Form1->Listofphrases1->trigger();
+  const QString phrasesPage = ui->path("phrases.html");
+
+  QByteArray changed[2];
+  int i = 0;
+  for (const QString& page : {two + ".html", phrasesPage}) {
+    if (grown) {
+      QFile file(page);
+      QVERIFY(file.open(QIODevice::Append));
+      file.write("<!-- mine -->");
+    } else {
+      namespace fs = std::filesystem;
+      fs::last_write_time(page.toStdString(), fs::last_write_time(page.toStdString()) - std::chrono::hours(1));
+    }
+    changed[i++] = contents(page);
+  }
+  destroyForms();
+  QVERIFY(!QFile::exists(one + ".html"));
+  QCOMPARE(contents(two + ".html"), changed[0]);
+  QCOMPARE(contents(phrasesPage), changed[1]);
+  createForms();  // for the fixture to destroy
+}
+
+void tst_TForm1::fileMenuItemsInOrder() {
+  QStringList items;
+  for (const QAction* item : Form1->File->actions())
+    items << (item->isSeparator() ? QStringLiteral("-") : item->text());
+  QCOMPARE(items, (QStringList{"&Add to file list...", "&Clear file list", "&Select from file list...",
+                               "E&xport phrases...", "-", "&Exit"}));
+}
+
+void tst_TForm1::exportPhrasesAsCsvOrJsonByTheNameEnding() {
+  const QString one = ui->writeFile("one.txt", catText);
+  ui->listFiles({one});
+  ui->run();
+  ui->fake.saveChoices = {ui->path("table.csv"), ui->path("table.JSON"), ui->path("table")};
+  for (int i = 0; i < 3; ++i) Form1->Exportphrases1->trigger();
+  QVERIFY(ui->fake.messages.isEmpty());
+  QCOMPARE(ui->fake.saveDialogs.size(), 3);
+  QCOMPARE(ui->fake.saveDialogs[0].defaultExtension, QStringLiteral("csv"));
+
+  const QByteArray csv = contents(ui->path("table.csv"));
+  QVERIFY2(csv.startsWith("rank,words,wordCount,count,frequency,weight,cumulativeRepetitiveness\r\n"
+                          "1,the cat sat on the,5,2,2,"),
+           csv.constData());
+  QCOMPARE(contents(ui->path("table")), csv);
+
+  const QJsonObject json = QJsonDocument::fromJson(contents(ui->path("table.JSON"))).object();
+  QCOMPARE(json.value("figures")["task"].toString(), QStringLiteral("repetitiveness"));
+  QCOMPARE(json.value("figures")["files"][0]["name"].toString(), one);
+  QCOMPARE(json.value("figures")["listedPhrases"].toInt(), 1);
+  QCOMPARE(json.value("phrases")[0]["words"].toString(), QStringLiteral("the cat sat on the"));
+  QCOMPARE(json.value("phrases")[0]["count"].toInt(), 2);
+}
+
+// The tables describe the run, whatever has been chosen since.
+void tst_TForm1::exportCarriesTheSettingsOfTheRun() {
+  const QString one = ui->writeFile("one.txt", catText);
+  ui->listFiles({one});
+  QDir::setCurrent(ui->folder.path());  // where the Morphs task writes words.txt
+  Form1->Morphs1->trigger();
+  ui->run();
+  Form1->Repetitiveness1->trigger();
+  Form1->Casesensitiveanalysis1->trigger();
+  Form1->N501->trigger();
+  ui->fake.saveChoices = {ui->path("table.json"), ui->path("morphs.csv")};
+  Form1->Exportphrases1->trigger();
+  const QJsonObject json = QJsonDocument::fromJson(contents(ui->path("table.json"))).object();
+  QCOMPARE(json.value("figures")["task"].toString(), QStringLiteral("morphs"));
+  QCOMPARE(json.value("settings")["caseSensitive"].toBool(), false);
+  QCOMPARE(json.value("settings")["fuzzyLevel"].toInt(), 0);
+  // Morphs run the characters of a phrase together.
+  const QString words = json.value("phrases")[0]["words"].toString();
+  QVERIFY2(!words.isEmpty() && !words.contains(QLatin1Char(' ')), qPrintable(words));
+}
+
+void tst_TForm1::exportCancelledOrUnwritable() {
+  const QString one = ui->writeFile("one.txt", catText);
+  ui->listFiles({one});
+  ui->run();
+  const QStringList before = QDir(ui->folder.path()).entryList(QDir::Files);
+  Form1->Exportphrases1->trigger();  // cancelled
+  QCOMPARE(QDir(ui->folder.path()).entryList(QDir::Files), before);
+  QVERIFY(ui->fake.messages.isEmpty());
+
+  QVERIFY(QDir(ui->folder.path()).mkdir("folder.csv"));
+  ui->fake.saveChoices = {ui->path("folder.csv")};
+  Form1->Exportphrases1->trigger();
+  QCOMPARE(ui->fake.messages.size(), 1);
+  QVERIFY2(ui->fake.messages[0].text.startsWith(QStringLiteral("Cannot write %1: ").arg(ui->path("folder.csv"))),
+           qPrintable(ui->fake.messages[0].text));
+  QCOMPARE(ui->fake.messages[0].caption, QStringLiteral("Iterlex."));
 }
 
 void tst_TForm1::closingTheWindowAnnouncesTheEnd() {

@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Installs the build into a temporary DESTDIR and checks what lands there: the
+tree, the programs run from it, the desktop entry and the man pages.
+
+Run by ctest, which passes the paths in the environment: ITERLEX_BUILD_DIR,
+ITERLEX_VERSION, CMAKE_COMMAND, DESKTOP_FILE_VALIDATE, MAN, and ITERLEX_UI (1
+when the desktop program is built).
+"""
+
+import os
+import pathlib
+import re
+import subprocess
+import tempfile
+import unittest
+
+BUILD = pathlib.Path(os.environ["ITERLEX_BUILD_DIR"])
+VERSION = os.environ["ITERLEX_VERSION"]
+WITH_UI = os.environ.get("ITERLEX_UI") == "1"
+PREFIX = "/usr"
+
+CLI_FILES = {
+    "bin/iterlex-cli",
+    "share/man/man1/iterlex-cli.1",
+    "share/doc/iterlex/README.md",
+    "share/doc/iterlex/README.unicode-data.md",
+}
+UI_FILES = {
+    "bin/iterlex",
+    "share/man/man1/iterlex.1",
+    "share/applications/iterlex.desktop",
+    "share/icons/hicolor/scalable/apps/iterlex.svg",
+    "share/icons/hicolor/256x256/apps/iterlex.png",
+}
+
+
+def without_display():
+    """The environment of a machine without a display."""
+    env = dict(os.environ)
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+        env.pop(name, None)
+    return env
+
+
+def run(args, **kwargs):
+    return subprocess.run(args, capture_output=True, text=True, timeout=60, **kwargs)
+
+
+class InstalledTree(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.destdir = tempfile.TemporaryDirectory()
+        env = dict(os.environ, DESTDIR=cls.destdir.name)
+        result = run([os.environ["CMAKE_COMMAND"], "--install", str(BUILD), "--prefix", PREFIX], env=env)
+        if result.returncode != 0:
+            raise RuntimeError("cmake --install failed:\n" + result.stdout + result.stderr)
+        cls.root = pathlib.Path(cls.destdir.name) / PREFIX.lstrip("/")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.destdir.cleanup()
+
+    def installed(self, name):
+        return self.root / name
+
+    def programs(self):
+        return ["iterlex-cli", "iterlex"] if WITH_UI else ["iterlex-cli"]
+
+    def pages(self):
+        return [self.installed(f"share/man/man1/{p}.1") for p in self.programs()]
+
+    def test_tree(self):
+        files = {str(p.relative_to(self.root)) for p in self.root.rglob("*") if not p.is_dir()}
+        self.assertEqual(files, CLI_FILES | UI_FILES if WITH_UI else CLI_FILES)
+        for program in self.programs():
+            self.assertTrue(os.access(self.installed("bin/" + program), os.X_OK), program)
+
+    def test_programs_run_from_the_tree_without_a_display(self):
+        for program in self.programs():
+            for option in ("--version", "--help"):
+                result = run([str(self.installed("bin/" + program)), option], env=without_display())
+                self.assertEqual(result.returncode, 0, f"{program} {option}: {result.stderr}")
+                self.assertEqual(result.stderr, "", f"{program} {option}")
+            version = run([str(self.installed("bin/" + program)), "--version"], env=without_display())
+            self.assertEqual(version.stdout, f"{program} {VERSION}\n")
+
+    @unittest.skipUnless(WITH_UI, "the desktop program is not built")
+    def test_desktop_entry_validates(self):
+        result = run([os.environ["DESKTOP_FILE_VALIDATE"], str(self.installed("share/applications/iterlex.desktop"))])
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        faults = [line for line in (result.stdout + result.stderr).splitlines() if re.search(r"\b(error|warning):", line)]
+        self.assertEqual(faults, [])
+
+    def test_man_pages_format_without_warnings(self):
+        for page in self.pages():
+            env = dict(os.environ, MANWIDTH="80", MAN_KEEP_FORMATTING="")
+            result = run([os.environ["MAN"], "--warnings", "-E", "UTF-8", "-l", str(page)], env=env)
+            self.assertEqual(result.returncode, 0, f"{page.name}: {result.stderr}")
+            self.assertEqual(result.stderr, "", page.name)
+            self.assertIn(f"Iterlex {VERSION}", result.stdout, page.name)
+
+    def test_man_pages_name_the_options_of_help(self):
+        for program, page in zip(self.programs(), self.pages()):
+            help_text = run([str(self.installed("bin/" + program)), "--help"], env=without_display()).stdout
+            in_help = set(re.findall(r"--[a-z][a-z-]*", help_text))
+            in_page = set(re.findall(r"\\-\\-[a-z]+(?:\\-[a-z]+)*", page.read_text(encoding="utf-8")))
+            in_page = {name.replace("\\-", "-") for name in in_page}
+            self.assertTrue(in_help, program)
+            self.assertEqual(in_page, in_help, program)
+
+
+if __name__ == "__main__":
+    unittest.main()
