@@ -4,7 +4,8 @@
     bench/scale.py [--cli PATH] [--corpus PATH] [--rounds N] [--only NAME ...]
 
 Every case runs iterlex-cli (with its default outputs, marked pages included)
-and `gzip -9` over the same input files, each the given number of times, and
+and `gzip -9` over the same input files (under GNU time, /usr/bin/time), each the
+given number of times, and
 keeps the least processor time (user + system) of each: the machine may be
 shared, and the least is what the work itself costs. It prints one row a case
 with both times, their ratio, the peak resident memory of iterlex-cli and the
@@ -19,7 +20,6 @@ million letters, and 800,000 distinct words.
 """
 import argparse
 import os
-import resource
 import subprocess
 import sys
 import tempfile
@@ -36,15 +36,19 @@ BOOK_VERSES = [
 
 
 def run_measured(command, cwd):
-    """Runs command; returns (processor seconds, peak resident KiB, output)."""
-    with tempfile.TemporaryFile() as out:
-        process = subprocess.Popen(command, cwd=cwd, stdout=out, stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(process.pid, 0)
+    """Runs command; returns (processor seconds, peak resident KiB, output).
+
+    GNU time runs it and measures it: a process started from this one would
+    count this one's memory in its peak until it starts the command."""
+    with tempfile.TemporaryFile() as out, tempfile.NamedTemporaryFile("r") as usage:
+        status = subprocess.call(["/usr/bin/time", "-f", "%U %S %M", "-o", usage.name] + command, cwd=cwd,
+                                 stdout=out, stderr=subprocess.DEVNULL)
+        if status != 0:
+            raise RuntimeError("%s failed with %d" % (" ".join(command), status))
+        user, system, peak = usage.read().split()
         out.seek(0)
         text = out.read()
-    if os.waitstatus_to_exitcode(status) != 0:
-        raise RuntimeError("%s failed with %d" % (" ".join(command), os.waitstatus_to_exitcode(status)))
-    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss, text
+    return float(user) + float(system), int(peak), text
 
 
 def least(command, cwd, rounds):
@@ -78,7 +82,12 @@ def make_inputs(folder, corpus):
             books.append(write("books/%02d.txt" % (number + 1), b"\n".join(lines[at:at + count]) + b"\n"))
             at += count
     inputs["books"] = books
-    inputs["fifty"] = [write("fifty/fifty.txt", book * 50)]
+    fifty = os.path.join(folder, "fifty", "fifty.txt")
+    os.makedirs(os.path.dirname(fifty))
+    with open(fifty, "wb") as f:
+        for _ in range(50):
+            f.write(book)
+    inputs["fifty"] = [fifty]
     inputs["word"] = [write("word/word.txt", b" ".join([b"word"] * 40000) + b"\n")]
     inputs["sentence"] = [write("sentence/sentence.txt", b" ".join([b"the", b"cat", b"sat", b"on", b"the", b"mat"] * 3048) + b"\n")]
     inputs["token"] = [write("token/token.txt", b"a" * 1000000 + b"\n")]

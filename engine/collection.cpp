@@ -73,22 +73,21 @@ void PhraseRanking::countLargeGroups() {
   std::sort(queries.begin(), queries.end(),
             [](const Query& a, const Query& b) { return a.longestSentence < b.longestSentence; });
   const uint32_t n = index.size();
+  auto lengthOfRank = [&](uint32_t r) { return sentences.lengthAround(index.tokenAt(r)); };
   std::vector<uint32_t> byLength(n);  // ranks by the length of their token's sentence
   {
-    std::vector<uint32_t> lengthOf(n), start(size_t{n} + 2, 0);
+    std::vector<uint32_t> start(size_t{n} + 2, 0);
+    for (uint32_t r = 0; r < n; ++r) ++start[lengthOfRank(r) + 1];
+    for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
     for (uint32_t r = 0; r < n; ++r) {
       if ((r & 0xFFFF) == 0) checkCancel();
-      lengthOf[r] = sentences.lengthAround(index.tokenAt(r));
-      ++start[lengthOf[r] + 1];
+      byLength[start[lengthOfRank(r)]++] = r;
     }
-    for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-    for (uint32_t r = 0; r < n; ++r) byLength[start[lengthOf[r]]++] = r;
   }
   RankCounts counts(n);
   uint32_t entered = 0;
   for (const Query& q : queries) {
-    while (entered < n && sentences.lengthAround(index.tokenAt(byLength[entered])) <= q.longestSentence)
-      counts.add(byLength[entered++]);
+    while (entered < n && lengthOfRank(byLength[entered]) <= q.longestSentence) counts.add(byLength[entered++]);
     largeFrequencies[q.slot] = counts.below(q.last + 1) - counts.below(q.first);
   }
 }
@@ -96,9 +95,10 @@ void PhraseRanking::countLargeGroups() {
 uint32_t PhraseRanking::frequencyOf(const PhraseGroup& g, uint32_t length, uint32_t slot) {
   if (test.acceptsEverything()) return g.occurrences();
   if (g.occurrences() > smallGroup) return largeFrequencies[slot];
+  const uint64_t tolerance = test.tolerance(length);
   uint32_t accepted = 0;
   for (uint32_t r = g.firstRank; r <= g.lastRank; ++r)
-    accepted += test.accepts(sentences.lengthAround(index.tokenAt(r)), length);
+    accepted += OccurrenceTest::accepts(sentences.lengthAround(index.tokenAt(r)), length, tolerance);
   return accepted;
 }
 
@@ -148,6 +148,9 @@ void PhraseRanking::forEachPhrase(uint32_t first, uint32_t last, const std::vect
     phrase.group = g;
     phrase.anchor = anchor;
     phrase.frequency = frequency;
+    phrase.firstRank = group.firstRank;
+    phrase.lastRank = group.lastRank;
+    phrase.alone = group.shortest == group.longest;
     visit(phrase, chain);
   }
 }

@@ -29,6 +29,8 @@ struct RankedPhrase {
   uint32_t group = 0;
   uint32_t anchor = 0;      // index of the anchor within the phrase
   uint32_t frequency = 0;
+  uint32_t firstRank = 0, lastRank = 0;  // its group's, kept here to spare a look-up
+  bool alone = false;                    // its group has no other phrase
 };
 
 // The counts each phrase claimed in one pass, by start and length; phrases

@@ -32,16 +32,17 @@ uint64_t OccurrenceTest::tolerance(uint32_t length) const {
   return whole > 0 ? static_cast<uint64_t>(whole) : 0;
 }
 
-Sentences::Sentences(const Corpus& c) : tokenCount(c.tokenCount) {
-  for (uint32_t i = 0; i < c.tokenCount; ++i)
-    if (isSentenceDelimiter(c.tokens[i])) delimiters.push_back(i);
-}
-
-uint32_t Sentences::lengthAround(uint32_t i, uint32_t from, uint32_t to) const {
-  const auto next = std::upper_bound(delimiters.begin(), delimiters.end(), i);
-  const uint32_t end = std::min(next == delimiters.end() ? tokenCount : *next, to);
-  const uint32_t begin = std::max(next == delimiters.begin() ? 0 : *(next - 1) + 1, from);
-  return end - begin;
+Sentences::Sentences(const Corpus& c, const OccurrenceTest& test) {
+  if (test.acceptsEverything()) return;
+  sentenceOf.resize(c.tokenCount);
+  starts.push_back(0);
+  for (uint32_t i = 0; i < c.tokenCount; ++i) {
+    sentenceOf[i] = static_cast<uint32_t>(starts.size() - 1);
+    if (!isSentenceDelimiter(c.tokens[i])) continue;
+    ends.push_back(i);
+    starts.push_back(i + 1);
+  }
+  ends.push_back(c.tokenCount);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // match level selects.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -24,9 +25,12 @@ class OccurrenceTest {
   explicit OccurrenceTest(int32_t level);
 
   // Whether an occurrence of length tokens whose sentence holds sentenceLength
-  // tokens is acceptable.
+  // tokens is acceptable; tolerance is that of its length.
+  static bool accepts(uint32_t sentenceLength, uint32_t length, uint64_t tolerance) {
+    return sentenceLength <= length || sentenceLength - length <= tolerance;
+  }
   bool accepts(uint32_t sentenceLength, uint32_t length) const {
-    return sentenceLength <= length || sentenceLength - length <= tolerance(length);
+    return accepts(sentenceLength, length, tolerance(length));
   }
   // The largest number of other tokens an occurrence of length tokens may
   // have in its sentence: 0 at level 100, (length + 0.5) * (100 - level) /
@@ -46,13 +50,21 @@ class OccurrenceTest {
 // the end). i must not be a sentence delimiter.
 class Sentences {
  public:
-  explicit Sentences(const Corpus& c);
-  uint32_t lengthAround(uint32_t i, uint32_t from, uint32_t to) const;
-  uint32_t lengthAround(uint32_t i) const { return lengthAround(i, 0, tokenCount); }
+  // Sentences for test: none when it accepts every occurrence, since then
+  // nobody asks.
+  Sentences(const Corpus& c, const OccurrenceTest& test);
+  uint32_t lengthAround(uint32_t i, uint32_t from, uint32_t to) const {
+    const uint32_t s = sentenceOf[i];
+    return std::min(ends[s], to) - std::max(starts[s], from);
+  }
+  uint32_t lengthAround(uint32_t i) const {
+    const uint32_t s = sentenceOf[i];
+    return ends[s] - starts[s];
+  }
 
  private:
-  LargeVector<uint32_t> delimiters;  // token indices, ascending
-  uint32_t tokenCount;
+  LargeVector<uint32_t> sentenceOf;  // by token: its sentence (a delimiter: the one it ends)
+  std::vector<uint32_t> starts, ends;  // by sentence: its first token, and the delimiter (or end) after it
 };
 
 // The phrases found at one start that occur at the same starts: the runs of

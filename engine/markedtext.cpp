@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -28,6 +29,21 @@ class PageWriter {
  private:
   void writeToken(const token& t);
   void copyUpTo(int32_t offset);
+  // The page's text goes through a buffer of its own, written in large blocks.
+  void emit(const char* text, size_t count) {
+    if (count > sizeof output - outputUsed) flushOutput();
+    if (count > sizeof output) {
+      std::fwrite(text, 1, count, page);
+      return;
+    }
+    std::memcpy(output + outputUsed, text, count);
+    outputUsed += count;
+  }
+  void emit(const char* text) { emit(text, std::strlen(text)); }
+  void flushOutput() {
+    std::fwrite(output, 1, outputUsed, page);
+    outputUsed = 0;
+  }
   // Writes bytes of input text, each as writeTextByte would, a line end as "<br />".
   void writeInputText(const unsigned char* bytes, size_t count);
 
@@ -36,6 +52,8 @@ class PageWriter {
   std::FILE* input = nullptr;
   unsigned char buffer[1 << 16];
   size_t buffered = 0, used = 0;  // bytes in buffer, and of them already copied
+  char output[1 << 16];
+  size_t outputUsed = 0;
   int64_t readPosition = 0;
   bool inputEnded = false;       // the input gave its last byte; nothing more is copied
   bool occurrenceEnded = false;  // the previous token closed a claimed occurrence
@@ -52,6 +70,7 @@ Status PageWriter::write(const std::string& inputName, const token* first, const
     if (((t - first) & 0xFFFF) == 0 && cancel && cancel->load(std::memory_order_relaxed)) return Status::cancelled();
     writeToken(*t);
   }
+  flushOutput();
   std::fputs("</p>", page);
   writePageEnd(page);
   if (std::ferror(input)) return Status::cannotOpen(inputName);
@@ -61,17 +80,17 @@ Status PageWriter::write(const std::string& inputName, const token* first, const
 void PageWriter::writeToken(const token& t) {
   if (t.claim & ClaimFirst) {
     if (occurrenceEnded) {
-      std::fputs(" |", page);
+      emit(" |");
       occurrenceEnded = false;
     }
     copyUpTo(t.start);
-    std::fputs("<span>", page);
+    emit("<span>");
   } else {
     occurrenceEnded = false;
   }
   copyUpTo(t.end);
   if (t.claim & ClaimLastBit) {
-    std::fputs("</span>", page);
+    emit("</span>");
     occurrenceEnded = true;
   }
 }
@@ -98,14 +117,11 @@ void PageWriter::writeInputText(const unsigned char* bytes, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const unsigned char b = bytes[i];
     if (b != '\n' && b != '&' && b != '<' && b != '>') continue;
-    std::fwrite(bytes + plain, 1, i - plain, page);
-    if (b == '\n')
-      std::fputs("<br />\n", page);
-    else
-      writeTextByte(page, b);
+    emit(reinterpret_cast<const char*>(bytes) + plain, i - plain);
+    emit(b == '\n' ? "<br />\n" : b == '&' ? "&amp;" : b == '<' ? "&lt;" : "&gt;");
     plain = i + 1;
   }
-  std::fwrite(bytes + plain, 1, count - plain, page);
+  emit(reinterpret_cast<const char*>(bytes) + plain, count - plain);
 }
 
 bool hasResults() { return !corpus.files.empty() && corpus.tokensEnd; }

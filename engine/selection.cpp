@@ -76,6 +76,7 @@ void Claimer::findFree(const PhraseOccurrences& o, uint32_t from, uint32_t to, b
   int currentRun = -1;
   uint32_t takenEnd = 0;  // past the last occurrence taken in this run
   const uint32_t length = o.length;
+  const uint64_t tolerance = test.tolerance(length);
   walk.forEach(o, from, to, [&](uint32_t start, int run) -> uint32_t {
     if (run != currentRun) {
       if (currentRun == 0) firstRunEnd = taken.size();
@@ -88,7 +89,7 @@ void Claimer::findFree(const PhraseOccurrences& o, uint32_t from, uint32_t to, b
     if (!test.acceptsEverything()) {
       const uint32_t sentence =
           withinStretch ? sentences.lengthAround(start, from, to) : sentences.lengthAround(start);
-      if (!test.accepts(sentence, length)) return start + 1;
+      if (!OccurrenceTest::accepts(sentence, length, tolerance)) return start + 1;
     }
     if (run == 1) {
       // The first run's occurrences lie anywhere; look for one that overlaps.
@@ -160,20 +161,19 @@ class Pass {
 };
 
 uint32_t Pass::claim(const RankedPhrase& p) {
-  const PhraseGroup& g = groups[p.group];
   // Most phrases find their text taken: a look at a few occurrences in any
   // order tells whether enough of them are free before the walk in order.
   // (The walk over many occurrences passes over claimed stretches itself.)
   const uint32_t needed = perFile ? visitedFiles : 2;
-  if (g.occurrences() <= fewOccurrences) {
+  if (p.lastRank - p.firstRank < fewOccurrences) {
     uint32_t free = 0;
-    for (uint32_t r = g.firstRank; r <= g.lastRank && free < needed; ++r) {
+    for (uint32_t r = p.firstRank; r <= p.lastRank && free < needed; ++r) {
       const uint32_t start = index.tokenAt(r);
       free += claimer.firstClaimed(start, start + p.length) == start + p.length;
     }
     if (free < needed) return 0;
   }
-  const PhraseOccurrences o = occurrencesOf(g, p);
+  const PhraseOccurrences o = occurrencesOf(groups[p.group], p);
   taken.clear();
   if (!perFile) {
     claimer.findFree(o, 0, c.tokenCount, false, taken);
@@ -240,8 +240,8 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
     }
     if (const uint32_t count = claim(p)) claims.push_back({p, count});
 
+    if (p.alone) continue;
     const PhraseGroup& g = groups[p.group];
-    if (g.shortest == g.longest) continue;
     const uint32_t longest = longestClaimable(g);
     if (longest == 0) continue;
     auto [rest, fresh] = rests.try_emplace(p.group);
@@ -280,7 +280,7 @@ std::vector<uint32_t> selectPhrases(const RunIndex& index, const LargeVector<Phr
   }
   const Corpus& c = corpus;
   const OccurrenceTest test(settings.fuzzyLevel);
-  const Sentences sentences(c);
+  const Sentences sentences(c, test);
   const bool perFile = settings.versionComparison;
   PhraseRanking ranking(c, index, groups, test, sentences, settings.weightFunction, perFile, filesToVisit(c));
   enterStage(RunStage::Selecting);
@@ -313,7 +313,7 @@ void markFinal(const RunIndex& index, const LargeVector<PhraseGroup>& groups,
                const std::vector<uint32_t>& groupOfPhrase) {
   for (token& t : corpus.tokens) t.claim = ClaimFree;
   const OccurrenceTest test(settings.fuzzyLevel);
-  const Sentences sentences(corpus);
+  const Sentences sentences(corpus, test);
   Claimer claimer(corpus, index, sentences, test);
   std::vector<uint32_t> taken;
   for (size_t i = 0; i < corpus.phrases.size(); ++i) {

@@ -9,7 +9,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   qt6-base-dev qt6-charts-dev libgl-dev
   libxml2-utils xvfb xauth
-  desktop-file-utils man-db dpkg-dev file
+  desktop-file-utils man-db dpkg-dev file time
   clang libclang-rt-14-dev
 )
 

@@ -122,7 +122,7 @@ TEST(FuzzyLevelTest, Tolerances) {
 
 TEST_F(DiscoveryTest, OccurrencesAreJudgedByTheirSentence) {
   readText(dir, "a b c d. a b c d e. x");
-  const Sentences sentences(corpus);
+  const Sentences sentences(corpus, OccurrenceTest(50));
   EXPECT_EQ(sentences.lengthAround(0), 4u);
   EXPECT_EQ(sentences.lengthAround(7), 5u);
   EXPECT_EQ(sentences.lengthAround(11), 1u);
