@@ -205,8 +205,10 @@ bool Discovery::sweepStarts(const Range& r, uint32_t from, EndScan& ends, uint32
 // earlier where it was not allowed, so those are looked up.
 void Discovery::recordPhrasesFrom(const Range& r, uint32_t p, uint32_t q1) {
   const uint32_t earlier = index.longestEarlier(p);
-  // Every run from p up to q1 of words of letters occurred before.
-  if (earlier >= q1 - p + 1 && allLetters(p) && allLetters(q1)) return;
+  // Every run from p up to q1 of two or more words of letters occurred
+  // before, where it was found. A single word may have occurred only as a
+  // file's lone token, which is no range, so it is looked up as below.
+  if (q1 > p && earlier >= q1 - p + 1 && allLetters(p) && allLetters(q1)) return;
   const uint32_t repeat = index.longestRepeat(p);
   if (repeat < minWords) return;
   const uint32_t top = std::min(q1, p + repeat - 1);

@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-charts-dev libgl-dev
   libxml2-utils xvfb xauth
   desktop-file-utils man-db dpkg-dev file time
+  clang libclang-rt-14-dev
 )
 
 missing=()

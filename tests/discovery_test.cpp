@@ -77,6 +77,9 @@ TEST_F(DiscoveryTest, FilesEndRangesAndOccurrencesStayInOneFile) {
   // Both files end without a delimiter; "q r" would only recur across the file boundary.
   EXPECT_EQ(phrasesOfFiles({"p q", "r s. p q r s."}), (std::set<std::string>{"p q", "r s"}));
   EXPECT_EQ(phrasesOfFiles({"u v", "u v"}), std::set<std::string>{"u v"});
+  // A file of one word is no range of its own, so the word is found where it recurs.
+  settings.minWords = 1;
+  EXPECT_EQ(phrasesOfFiles({"o", "ne o"}), std::set<std::string>{"o"});
 }
 
 TEST_F(DiscoveryTest, SentenceCounts) {
