@@ -146,7 +146,9 @@ RunOutcome runAnalysis(const std::vector<std::string>& fileNames, double* perFil
     enterStage(RunStage::Reading);
     if (Status status = readInput(fileNames, morphs); !status.ok()) {
       previous.restore();
-      return RunOutcome{status, {}, 1.0, {}};
+      RunOutcome failed;
+      failed.status = status;
+      return failed;
     }
     analyse(similarities);
     if (writePages) {
@@ -158,7 +160,9 @@ RunOutcome runAnalysis(const std::vector<std::string>& fileNames, double* perFil
   } catch (const RunCancelled&) {
     if (pages) pages->abandon();
     previous.restore();
-    return RunOutcome{cancelledStatus(), {}, 1.0, {}};
+    RunOutcome cancelled;
+    cancelled.status = cancelledStatus();
+    return cancelled;
   }
   // From here on the run completes: the figures and the chart's points.
   fitAndAccumulate();

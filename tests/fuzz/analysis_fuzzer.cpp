@@ -25,7 +25,7 @@ void checkClaims() {
       check(!inside, "no occurrence spans two files");
       ++file;
     }
-    const uint8_t c = t->claim;
+    const uint8_t c = corpus.claimOf(*t);
     if (isSentenceDelimiter(*t)) check(c == ClaimFree, "sentence delimiters stay free");
     if (inside) {
       check(c == ClaimInner || c == (ClaimFree | ClaimLastBit), "an open occurrence goes on or ends");
@@ -72,7 +72,7 @@ void checkAgainstReference(const RandomRun& run, const RecordingChart& chart) {
   }
   check(claiming == corpus.phrases.size(), "the reference has as many phrases that claim");
   for (uint32_t i = 0; i < corpus.tokenCount; ++i)
-    check(corpus.tokens[i].claim == want.claims[i], "the claims are the reference's");
+    check(corpus.claims[i] == want.claims[i], "the claims are the reference's");
   check(corpus.sentenceCount == want.sentenceCount && corpus.unmatchedTokens == want.unmatchedTokens &&
             results.fiducialTextLength == want.fiducialTextLength &&
             results.reducedTextLength == want.reducedTextLength && results.repetitiveness == want.repetitiveness,

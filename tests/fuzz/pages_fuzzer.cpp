@@ -79,7 +79,7 @@ void checkMarkedPage(uint32_t f) {
   int64_t copied = 0;
   for (const token* t = file.firstToken; t != corpus.files[f + 1].firstToken; ++t) {
     copied = std::max<int64_t>(copied, t->end);
-    if (t->claim & ClaimFirst) copied = std::max<int64_t>(copied, t->start);
+    if (corpus.claimOf(*t) & ClaimFirst) copied = std::max<int64_t>(copied, t->start);
   }
   const std::string shown = bytes.substr(0, static_cast<size_t>(std::min<int64_t>(copied, bytes.size())));
 
