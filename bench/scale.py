@@ -4,9 +4,8 @@
     bench/scale.py [--cli PATH] [--corpus PATH] [--rounds N] [--only NAME ...]
 
 Every case runs iterlex-cli (with its default outputs, marked pages included)
-and `gzip -9` over the same input files (under GNU time, /usr/bin/time), each the
-given number of times, and
-keeps the least processor time (user + system) of each: the machine may be
+and `gzip -9` over the same input files (under GNU time, /usr/bin/time), in
+turn, the given number of times, and keeps the least processor time (user + system) of each: the machine may be
 shared, and the least is what the work itself costs. It prints one row a case
 with both times, their ratio, the peak resident memory of iterlex-cli and the
 target, and exits 1 when a target is missed.
@@ -51,13 +50,20 @@ def run_measured(command, cwd):
     return float(user) + float(system), int(peak), text
 
 
-def least(command, cwd, rounds):
-    best = None
+def least_side_by_side(command, reference, cwd, rounds):
+    """Runs command and reference in turn, rounds times; returns the least
+    (seconds, peak, output) of command and the least seconds of reference.
+
+    Taking turns puts both under the same load when the machine is shared."""
+    best, best_reference = None, None
     for _ in range(rounds):
         seconds, peak, text = run_measured(command, cwd)
         if best is None or seconds < best[0]:
             best = (seconds, peak, text)
-    return best
+        reference_seconds, _, _ = run_measured(reference, cwd)
+        if best_reference is None or reference_seconds < best_reference:
+            best_reference = reference_seconds
+    return best, best_reference
 
 
 def make_inputs(folder, corpus):
@@ -144,8 +150,8 @@ def main():
                 continue
             cwd = os.path.dirname(files[0])
             names = [os.path.basename(f) for f in files]
-            seconds, peak, text = least([cli, "--json"] + options + names, cwd, args.rounds)
-            gzip_seconds, _, _ = least(["gzip", "-9", "-c"] + names, cwd, args.rounds)
+            (seconds, peak, text), gzip_seconds = least_side_by_side(
+                [cli, "--json"] + options + names, ["gzip", "-9", "-c"] + names, cwd, args.rounds)
             mib = peak / 1024
             ratio = seconds / gzip_seconds if gzip_seconds > 0 else float("inf")
             targets, ok = [], True
