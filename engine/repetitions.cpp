@@ -48,8 +48,6 @@ class PreviousRun {
   DecoderState keptDecoder;
 };
 
-Status cancelledStatus() { return Status::cancelled(); }
-
 // Reads the inputs, or in the Morphs task their word types as sentences.
 Status readInput(const std::vector<std::string>& fileNames, bool morphs) {
   {
@@ -161,7 +159,7 @@ RunOutcome runAnalysis(const std::vector<std::string>& fileNames, double* perFil
     if (pages) pages->abandon();
     previous.restore();
     RunOutcome cancelled;
-    cancelled.status = cancelledStatus();
+    cancelled.status = Status::cancelled();
     return cancelled;
   }
   // From here on the run completes: the figures and the chart's points.
