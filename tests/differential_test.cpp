@@ -42,7 +42,7 @@ std::string wordSoup(Random& random, const std::vector<std::string>& vocabulary,
     const unsigned gap = random() % 8;
     text += gap == 0 ? "" : gap == 1 ? "\n" : " ";
   }
-  if (random() % 3 == 0) text += "u" + std::to_string(random() % 20);  // sometimes a word that occurs once
+  if (random() % 3 == 0) text.append("u").append(std::to_string(random() % 20));  // sometimes a word that occurs once
   return text;
 }
 
@@ -64,7 +64,7 @@ const std::vector<std::function<std::string(Random&)>> shapes = {
     // Case variants of one word.
     [](Random& r) { return wordSoup(r, {"The", "the", "THE", "tHe", "and"}, static_cast<int>(r() % 100)); },
     // One long token, and a few.
-    [](Random& r) { return std::string(r() % 200, 'a') + (r() % 2 ? " " + std::string(r() % 50, 'a') + "b" : ""); },
+    [](Random& r) { return std::string(r() % 200, 'a') + (r() % 2 ? std::string(" ").append(r() % 50, 'a').append("b") : ""); },
 };
 
 struct RoundSettings {
@@ -101,7 +101,7 @@ class DifferentialTest : public test::EngineTest {
   // Runs the engine and the reference on the texts and compares everything.
   void compare(const std::vector<std::string>& texts, const RoundSettings& round) {
     std::vector<std::string> names;
-    for (size_t i = 0; i < texts.size(); ++i) names.push_back(dir.write("f" + std::to_string(i) + ".txt", texts[i]));
+    for (size_t i = 0; i < texts.size(); ++i) names.push_back(dir.write(std::string("f").append(std::to_string(i)).append(".txt"), texts[i]));
     std::string shown = round.label + "\n";
     for (const std::string& text : texts) shown += "[" + text + "]\n";
     SCOPED_TRACE(shown);

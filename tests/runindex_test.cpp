@@ -32,7 +32,7 @@ TEST_F(RunIndexTest, AgreesWithPlainComparisons) {
     for (int f = 0; f < 1 + round % 3; ++f) {
       std::string text;
       for (int i = random() % 50; i > 0; --i) text.append(words[random() % 7]).append(" ");
-      names.push_back(dir.write("f" + std::to_string(f) + ".txt", text));
+      names.push_back(dir.write(std::string("f").append(std::to_string(f)).append(".txt"), text));
     }
     ASSERT_TRUE(readCorpus(names).ok());
     const uint32_t n = corpus.tokenCount;
