@@ -12,7 +12,7 @@ target, and exits 1 when a target is missed.
 
 The inputs are made in a temporary folder from the corpus (a whole book, by
 default ../shared/corpora/kjv.txt beside the clone): two and eight copies of
-it as as many files, its 66 books as 66 files, 50 copies in one file, and a
+it, one file a copy, its 66 books as 66 files, 50 copies in one file, and a
 few shapes that used to cost far more than their length: one word written
 40,000 times, a short sentence repeated without a full stop, one token of a
 million letters, and 800,000 distinct words.
