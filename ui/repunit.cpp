@@ -107,6 +107,7 @@ void TForm1::createMenus() {
   N2 = File->addSeparator();
   Exit1 = File->addAction(QStringLiteral("&Exit"), this, &TForm1::Exit1Click);
   Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  Exit1->setShortcutContext(Qt::ApplicationShortcut);  // quits from the program's other windows too
 
   P1 = MainMenu1->addMenu(QStringLiteral("&Task"));
   taskGroup = new QActionGroup(this);
