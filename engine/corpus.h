@@ -79,6 +79,12 @@ struct Corpus {
   // Every token's text followed by a NUL, in token order. Kept by the reader;
   // a run drops it once the types are built, since nothing after reads it.
   LargeVector<char> textBuffer;
+  // Where each token's text begins in textBuffer, one entry per token; filled
+  // by the reader only while byte 0 is stored as token text (its class is
+  // PartOfToken, AtomicToken or SentenceDelimiter), since a stored 0 byte then
+  // ends a text before its terminator. Empty otherwise: the texts then follow
+  // each other, each after the previous one's NUL. Dropped with textBuffer.
+  LargeVector<uint32_t> textStarts;
   std::vector<char> typeTexts;    // the texts of the types, each followed by a NUL
   std::vector<type> types;        // typeCount records, in sorted order of their texts
   LargeVector<uint32_t> positions;  // token indices grouped by type, groups in type order

@@ -61,6 +61,7 @@ struct Counter {
 struct Storer {
   LargeVector<token>& tokens;
   LargeVector<char>& text;
+  LargeVector<uint32_t>& textStarts;  // empty, or one entry per token
   uint64_t tokenCount = 0;
   uint64_t written = 0;
   bool overflow = false;
@@ -92,6 +93,9 @@ struct Storer {
     tokens[tokenCount].end = pos;
     text[written++] = '\0';
     ++tokenCount;
+    // The next token's text begins at the next free byte, whatever was stored
+    // before this one's terminator.
+    if (tokenCount < textStarts.size()) textStarts[tokenCount] = static_cast<uint32_t>(written);
   }
 };
 
@@ -218,6 +222,13 @@ uint64_t scanFile(std::FILE* file, Scanner<Mode>& scanner, const Mode& mode, uin
   return length;
 }
 
+// Whether a 0 byte can be stored as token text, so that a text may hold one
+// before its terminator.
+bool storesByteZero() {
+  const CharClass zero = charClassOf(0);
+  return zero == PartOfToken || zero == AtomicToken || zero == SentenceDelimiter;
+}
+
 Status tooLarge(const std::string& name) {
   return Status::failure(StatusCode::TooLarge, name,
                          name + " is too large to be analysed (the limit is 2 GiB a file)");
@@ -258,7 +269,7 @@ Status countingPass(const std::vector<std::string>& names, std::vector<FileCount
 }
 
 Status storingPass(const std::vector<std::string>& names, const std::vector<FileCounts>& counts, Corpus& next) {
-  Storer storer{next.tokens, next.textBuffer};
+  Storer storer{next.tokens, next.textBuffer, next.textStarts};
   Scanner<Storer> scanner(storer);
   uint64_t total = 0;
   for (const FileCounts& c : counts) total += c.bytes;
@@ -301,6 +312,7 @@ Status readCorpus(const std::vector<std::string>& fileNames) {
   next.textBuffer.resize(charCount + tokenCount);
   next.tokens.resize(tokenCount + 1);
   next.tokens[0].start = -1;
+  if (storesByteZero()) next.textStarts.assign(tokenCount, 0);
   {
     const ProgressSpan storing(0.4, 0.85);
     if (Status status = storingPass(fileNames, counts, next); !status.ok()) return status;

@@ -61,7 +61,9 @@ Status readInput(const std::vector<std::string>& fileNames, bool morphs) {
   } else {
     checkUtf8();
   }
-  LargeVector<char>().swap(corpus.textBuffer);  // nothing after this reads the tokens' own texts
+  // Nothing after this reads the tokens' own texts.
+  LargeVector<char>().swap(corpus.textBuffer);
+  LargeVector<uint32_t>().swap(corpus.textStarts);
   return {};
 }
 

@@ -89,9 +89,11 @@ class FormTable {
 FormTexts findForms(Corpus& c) {
   FormTexts forms;
   FormTable table(c.textBuffer.data());
+  const bool starts = !c.textStarts.empty();
   uint32_t text = 0;
   for (uint32_t i = 0; i < c.tokenCount; ++i) {
     if ((i & 0xFFFF) == 0) checkpoint(0.6 * i / c.tokenCount);
+    if (starts) text = c.textStarts[i];
     size_t length = 0;
     const uint32_t hash = hashText(c.textBuffer.data() + text, &length);
     c.tokens[i].wordType = table.number(text, hash, forms);

@@ -26,7 +26,8 @@ uint8_t caseRankOf(const char* text);
 // does, 0 only for the same token.
 int compareTokens(const TokenSortKey& a, const TokenSortKey& b);
 
-// Groups the tokens of c (their texts in c.textBuffer) into word types.
+// Groups the tokens of c (their texts in c.textBuffer, each beginning where
+// c.textStarts says when it is filled) into word types.
 // Tokens share a type when their texts are equal under full case folding, or,
 // when the analysis is case sensitive, byte for byte.
 //

@@ -131,5 +131,32 @@ TEST_F(ReaderTest, AnyClassForTheEndOfFileIsSafe) {
   }
 }
 
+// A stored 0 byte ends a token's text early; the next token's text still
+// begins after this token's terminator, not after the stored 0.
+TEST_F(ReaderTest, AStoredZeroByteShortensItsTokenOnly) {
+  struct Case {
+    CharClass zero;
+    std::string input;
+    std::vector<std::string> texts;
+  } cases[] = {
+      // "a", 0, "b" is one token whose text reads "a"; the last "c" takes the
+      // end-of-file byte 0 and stays open, so it is no token.
+      {PartOfToken, "a\0b c a c"s, {"a", "c", "a"}},
+      // Each 0 byte, and the end of the file, is a token of empty text.
+      {AtomicToken, "x\0y"s, {"x", "", "y", ""}},
+      {SentenceDelimiter, "x y"s, {"x", "y", ""}},
+  };
+  for (const Case& c : cases) {
+    resetInputFilter();
+    inputFilter[0] = c.zero;
+    readText(dir, c.input);
+    EXPECT_EQ(tokenTexts(), c.texts) << int(c.zero);
+    // The types group the texts as read, so each token's type has its text.
+    std::vector<std::string> typeTexts;
+    for (uint32_t i = 0; i < corpus.tokenCount; ++i) typeTexts.emplace_back(typeText(corpus.tokens[i]));
+    EXPECT_EQ(typeTexts, c.texts) << int(c.zero);
+  }
+}
+
 }  // namespace
 }  // namespace iterlex

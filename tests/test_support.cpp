@@ -54,10 +54,13 @@ std::vector<std::string> tokenTexts() {
     for (uint32_t i = 0; i < corpus.tokenCount; ++i) texts.emplace_back(typeText(corpus.tokens[i]));
     return texts;
   }
-  const char* p = corpus.textBuffer.data();
+  // Each text begins after the previous one's terminator; a text that holds a
+  // stored 0 byte reads as the part before it.
+  size_t at = 0;
   for (uint32_t i = 0; i < corpus.tokenCount; ++i) {
-    texts.emplace_back(p);
-    p += texts.back().size() + 1;
+    if (!corpus.textStarts.empty()) at = corpus.textStarts[i];
+    texts.emplace_back(corpus.textBuffer.data() + at);
+    at += texts.back().size() + 1;
   }
   return texts;
 }
