@@ -215,6 +215,10 @@ Status checkOutputTarget(const std::string& target) {
   return checkReplaceable(path, target);
 }
 
+bool writtenInPlace(const std::string& target) {
+  return descriptorOf(target) >= 0 || isCharacterDevice(resolveTarget(target));
+}
+
 OutputSet::~OutputSet() { abandon(); }
 
 Status OutputSet::add(const std::string& target, const OutputWriter& write) {

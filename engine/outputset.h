@@ -28,6 +28,10 @@ using OutputWriter = std::function<Status(std::FILE* out)>;
 // devices (see OutputSet) are fine.
 Status checkOutputTarget(const std::string& target);
 
+// Whether target is written in place rather than replaced: a name of one of
+// this process's descriptors or of a character device (see OutputSet).
+bool writtenInPlace(const std::string& target);
+
 // The files of one run. add writes each file to a new temporary file in its
 // target's folder; commit renames them all over their targets, in the order
 // they were added; abandon, or destroying a set that was not committed,
