@@ -53,10 +53,10 @@ class PreviousRun {
 // Reads the inputs, or in the Morphs task their word types as sentences: the
 // word list joins the run's outputs and is read from memory, so that it takes
 // its place only with the rest of the run's files.
-Status readInput(const std::vector<std::string>& fileNames, bool morphs, OutputSet& outputs) {
+Status readInput(const std::vector<Input>& inputs, bool morphs, OutputSet& outputs) {
   {
-    const ProgressSpan inputs(0.0, morphs ? 0.6 : 1.0);
-    if (Status status = readCorpus(fileNames); !status.ok()) return status;
+    const ProgressSpan reading(0.0, morphs ? 0.6 : 1.0);
+    if (Status status = readCorpus(inputs); !status.ok()) return status;
   }
   if (morphs) {
     const auto words = std::make_shared<const std::string>(morphsWordList());
@@ -65,7 +65,7 @@ Status readInput(const std::vector<std::string>& fileNames, bool morphs, OutputS
       return Status{};
     });
     if (!added.ok()) return added;
-    const ProgressSpan reading(0.6, 1.0);
+    const ProgressSpan readingWords(0.6, 1.0);
     if (Status status = readCorpus({Input{morphsFileName, words}}); !status.ok()) return status;
   } else {
     checkUtf8();
@@ -146,14 +146,28 @@ std::vector<PlannedOutput> runOutputs(const std::vector<std::string>& fileNames,
 
 RunOutcome runAnalysis(const std::vector<std::string>& fileNames, double* perFile, bool morphs, bool writePages,
                        const RunControl* control, OutputSet* pages) {
-  if (Status spared = checkInputsSpared(fileNames, runOutputs(fileNames, morphs, writePages)); !spared.ok()) {
+  std::vector<Input> inputs;
+  inputs.reserve(fileNames.size());
+  for (const std::string& name : fileNames) inputs.push_back(Input::file(name));
+  return runAnalysis(inputs, perFile, morphs, writePages, control, pages);
+}
+
+RunOutcome runAnalysis(const std::vector<Input>& inputs, double* perFile, bool morphs, bool writePages,
+                       const RunControl* control, OutputSet* pages) {
+  std::vector<std::string> fileNames;  // the inputs that are files; the others cannot be written over
+  std::vector<std::string> names;
+  for (const Input& input : inputs) {
+    if (!input.text) fileNames.push_back(input.name);
+    names.push_back(input.name);
+  }
+  if (Status spared = checkInputsSpared(fileNames, runOutputs(names, morphs, writePages)); !spared.ok()) {
     RunOutcome outcome;
     outcome.status = std::move(spared);
     return outcome;
   }
   MonitoredRun monitored(control);
   PreviousRun previous;
-  std::vector<double> similarities(fileNames.size(), 0.0);
+  std::vector<double> similarities(inputs.size(), 0.0);
   // The files go to temporaries before the run completes, so that a failure or
   // a cancel, even while the pages are written, leaves the previous ones in place.
   OutputSet ownOutputs;
@@ -161,7 +175,7 @@ RunOutcome runAnalysis(const std::vector<std::string>& fileNames, double* perFil
   Status pagesPrepared;
   try {
     enterStage(RunStage::Reading);
-    if (Status status = readInput(fileNames, morphs, outputs); !status.ok()) {
+    if (Status status = readInput(inputs, morphs, outputs); !status.ok()) {
       outputs.abandon();
       previous.restore();
       RunOutcome failed;

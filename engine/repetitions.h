@@ -7,6 +7,7 @@
 
 #include "engine/inputguard.h"
 #include "engine/outputset.h"
+#include "engine/reader.h"
 #include "engine/runcontrol.h"
 #include "engine/runfigures.h"
 #include "engine/status.h"
@@ -64,6 +65,12 @@ std::vector<PlannedOutput> runOutputs(const std::vector<std::string>& fileNames,
 // run's corpus and figures stay as they were.
 RunOutcome runAnalysis(const std::vector<std::string>& fileNames, double* perFile, bool morphs,
                        bool writePages = true, const RunControl* control = nullptr, OutputSet* pages = nullptr);
+
+// As above, for inputs that may be given in memory (see Input): they are read
+// as files holding those bytes would be, and the page of one is written, from
+// its bytes, under its name with ".html" appended.
+RunOutcome runAnalysis(const std::vector<Input>& inputs, double* perFile, bool morphs, bool writePages = true,
+                       const RunControl* control = nullptr, OutputSet* pages = nullptr);
 
 // Puts the engine back into its start-up state: default settings and input
 // filter, UTF-8 decoding on, no corpus, no figures, no chart.
