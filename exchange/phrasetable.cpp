@@ -25,19 +25,6 @@ void writeCsvField(std::FILE* out, const std::string& text) {
   std::putc('"', out);
 }
 
-nlohmann::ordered_json settingsJson(const AnalysisSettings& s) {
-  nlohmann::ordered_json json = {
-      {"caseSensitive", s.caseSensitive},
-      {"fuzzyLevel", s.fuzzyLevel},
-      {"minWords", s.minWords},
-      {"maxWords", nullptr},
-      {"passes", s.passes},
-      {"weightFunction", weightName(s.weightFunction)},
-  };
-  if (s.maxWords > 0) json["maxWords"] = s.maxWords;
-  return json;
-}
-
 nlohmann::ordered_json phrasesJson(const std::vector<ListedPhrase>& rows) {
   nlohmann::ordered_json phrases = nlohmann::ordered_json::array();
   for (const ListedPhrase& row : rows) {
@@ -55,6 +42,19 @@ nlohmann::ordered_json phrasesJson(const std::vector<ListedPhrase>& rows) {
 }
 
 }  // namespace
+
+nlohmann::ordered_json settingsJson(const AnalysisSettings& s) {
+  nlohmann::ordered_json json = {
+      {"caseSensitive", s.caseSensitive},
+      {"fuzzyLevel", s.fuzzyLevel},
+      {"minWords", s.minWords},
+      {"maxWords", nullptr},
+      {"passes", s.passes},
+      {"weightFunction", weightName(s.weightFunction)},
+  };
+  if (s.maxWords > 0) json["maxWords"] = s.maxWords;
+  return json;
+}
 
 PhraseTableFormat formatForFileName(std::string_view name) {
   constexpr std::string_view json = ".json";

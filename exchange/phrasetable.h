@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/phraselist.h"
 #include "engine/settings.h"
 #include "engine/status.h"
@@ -30,6 +32,10 @@ PhraseTableFormat formatForFileName(std::string_view name);
 // and one record per row; weight and cumulative repetitiveness with six
 // decimals and a full stop, as on the phrase list page.
 void writePhrasesCsv(std::FILE* out, const std::vector<ListedPhrase>& rows);
+
+// The settings of a run as the JSON table gives them: {caseSensitive,
+// fuzzyLevel, minWords, maxWords (null when unlimited), passes, weightFunction}.
+nlohmann::ordered_json settingsJson(const AnalysisSettings& runSettings);
 
 // {"settings": {caseSensitive, fuzzyLevel, minWords, maxWords (null when
 // unlimited), passes, weightFunction}, "figures": the object of
