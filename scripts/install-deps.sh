@@ -25,3 +25,21 @@ if ((${#missing[@]} > 0)); then
   apt-get update
   DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 fi
+
+# The Python module, its tests and its optional tables, without their
+# recommendations, which would bring in much that nothing here uses.
+python_packages=(python3-dev pybind11-dev python3-pytest python3-pandas)
+python_missing=()
+for package in "${python_packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    python_missing+=("$package")
+  fi
+done
+
+if ((${#python_missing[@]} > 0)); then
+  echo "Installing: ${python_missing[*]}"
+  if ((${#missing[@]} == 0)); then
+    apt-get update
+  fi
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${python_missing[@]}"
+fi
