@@ -1,0 +1,100 @@
+#!/usr/bin/python3
+"""What the Python module adds to the engine's processor time on a whole book.
+
+    bench/python_overhead.py [--build DIR] [--corpus PATH] [--rounds N]
+
+Imports the module from DIR/python (default build/python in the clone) and
+analyses the corpus (by default ../shared/corpora/kjv.txt beside the clone)
+in turn as a file name and as one str read beforehand, the given number of
+times each. For every call it takes the processor time of the whole call to
+iterlex.analyse() (all threads of this process) and the processor time of the
+engine's run within it (the call's figures["cpuSeconds"]), so both are
+measured under the same load; the module's share is their quotient less one.
+It prints the least of each time, the median quotient and the target (5 % for
+a file, 10 % for a str), the processor time of iterlex-cli --json on the same
+file beside it (its whole process, under GNU time), and what turning the
+phrases into dicts and into a pandas table costs on first use; it exits 1
+when a target is missed.
+"""
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+TARGETS = {"file": 0.05, "str": 0.10}
+
+
+def cli_seconds(cli, corpus):
+    """The processor time of one iterlex-cli --json run on corpus, under GNU time."""
+    with tempfile.NamedTemporaryFile("r") as usage:
+        subprocess.run(["/usr/bin/time", "-f", "%U %S", "-o", usage.name, cli, "--json", "--no-marked-text", corpus],
+                       check=True, stdout=subprocess.DEVNULL)
+        user, system = usage.read().split()
+    return float(user) + float(system)
+
+
+def measured_call(iterlex, inputs):
+    """(processor seconds of the call, of the engine within it, the result)."""
+    started = time.process_time()
+    result = iterlex.analyse(inputs)
+    return time.process_time() - started, result.figures["cpuSeconds"], result
+
+
+def first_use(action):
+    started = time.process_time()
+    action()
+    return time.process_time() - started
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--corpus", default=os.path.join(ROOT, "..", "shared", "corpora", "kjv.txt"))
+    parser.add_argument("--rounds", type=int, default=7)
+    args = parser.parse_args()
+    sys.path.insert(0, os.path.join(args.build, "python"))
+    import iterlex
+
+    corpus = os.path.abspath(args.corpus)
+    with open(corpus, encoding="utf-8", errors="surrogateescape") as f:
+        text = f.read()
+    cases = {"file": [corpus], "str": [("kjv.txt", text)]}
+    calls = {name: [] for name in cases}
+    engine = {name: [] for name in cases}
+    cli = []
+    iterlex.analyse(cases["file"])  # the first call pays for pages of memory the others reuse
+    for _ in range(args.rounds):
+        for name, inputs in cases.items():
+            call, run, result = measured_call(iterlex, inputs)
+            calls[name].append(call)
+            engine[name].append(run)
+        cli.append(cli_seconds(os.path.join(args.build, "cli", "iterlex-cli"), corpus))
+
+    print(f"{corpus}: {result.figures['wordTokenCount']} tokens, {result.figures['listedPhrases']} listed phrases, "
+          f"{args.rounds} rounds; processor seconds, least of the rounds")
+    print(f"{'input':6} {'analyse()':>10} {'engine':>8} {'module share':>13} {'target':>7}")
+    missed = False
+    for name in cases:
+        share = statistics.median(c / e for c, e in zip(calls[name], engine[name])) - 1
+        ok = share <= TARGETS[name]
+        missed |= not ok
+        print(f"{name:6} {min(calls[name]):10.3f} {min(engine[name]):8.3f} {share:12.1%} {TARGETS[name]:7.0%}"
+              f"{'' if ok else '  MISSED'}")
+    print(f"iterlex-cli --json, whole process: {min(cli):.3f}")
+    print(f"first use of result.phrases (list of dicts): {first_use(lambda: result.phrases):.3f}")
+    try:
+        import pandas  # noqa: F401 (imported here so that its import is not counted below)
+
+        print(f"first use of result.to_pandas(): {first_use(result.to_pandas):.3f}")
+    except ImportError:
+        print("pandas is not installed: to_pandas() not timed")
+    return 1 if missed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
