@@ -5,12 +5,15 @@ The analysis is the one of the command-line tool iterlex-cli and of the
 desktop program, with the same options and, on the same bytes, exactly the
 same figures and phrases. Texts may be files or strings in memory:
 
-    >>> import iterlex
-    >>> result = iterlex.analyse(["a.txt", "b.txt"])
-    >>> result.figures["repetitiveness"]
-    >>> for phrase in result.phrases[:10]:
-    ...     print(phrase["weight"], phrase["words"])
-    >>> iterlex.analyse({"old": "The cat sat.", "new": "The cat sat down."}, task="version").files
+    import iterlex
+
+    result = iterlex.analyse(["a.txt", "b.txt"])
+    print(result.figures["repetitiveness"])
+    for phrase in result.phrases[:10]:  # the heaviest first
+        print(phrase["weight"], phrase["words"])
+
+    texts = {"old": "The cat sat on the mat.", "new": "The cat sat on the red mat."}
+    print(iterlex.analyse(texts, task="version").files)
 
 One analysis runs at a time in a process: the engine holds its corpus and
 settings once per process, so calls from several threads wait for each other

@@ -88,12 +88,20 @@ def _open_error(name):
     return None
 
 
+# The system's reasons as the engine's messages end with them ("Cannot write
+# NAME: Permission denied"), and their error numbers.
+_REASONS = {os.strerror(code): code for code in sorted(errno.errorcode, reverse=True)}
+
+
 def _os_error(message, name, code=None):
+    """The OSError of the system's error code (FileNotFoundError, ...) with the
+    file's name, when the code is known or the message ends with its reason;
+    otherwise a plain OSError with the message, which names the file."""
+    if code is None:
+        code = _REASONS.get(message.rpartition(": ")[2])
     if code is not None:
         return OSError(code, os.strerror(code), name)
-    error = OSError(message)
-    error.filename = name
-    return error
+    return OSError(message)
 
 
 def failure(kind, message, path, in_memory):
