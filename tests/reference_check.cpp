@@ -79,6 +79,7 @@ std::vector<std::string> wordsOf(const token* first, int32_t length) {
 void compareCorpus(Differences& d, const reference::Corpus& want) {
   if (!d.same("tokens", corpus.tokenCount, static_cast<uint32_t>(want.tokens.size()))) return;
   if (!d.same("files", corpus.fileCount, want.fileCount())) return;
+  d.same("bytes stored as text", corpus.charCount, want.charCount);
   for (uint32_t f = 0; f <= corpus.fileCount; ++f)
     d.same("first token of file " + std::to_string(f), corpus.indexOf(corpus.files[f].firstToken), want.fileFirst[f]);
   for (uint32_t i = 0; i < corpus.tokenCount; ++i) {

@@ -123,6 +123,7 @@ Corpus readCorpus(const std::vector<std::string>& files, const ByteClasses& clas
   corpus.fileFirst = reader.corpusFileFirst;
   const auto n = static_cast<uint32_t>(corpus.tokens.size());
   corpus.fileFirst.push_back(n);
+  corpus.charCount = static_cast<uint32_t>(reader.buffer.size() - n);  // all but the terminators
 
   // A token's text runs from its start to the first NUL: a stored 0 byte cuts it short.
   std::vector<std::string> texts;

@@ -33,6 +33,7 @@ struct Corpus {
   std::vector<Token> tokens;
   std::vector<uint32_t> fileFirst;  // the first token of every file, then the number of tokens
   std::vector<WordType> types;      // in sorted order
+  uint32_t charCount = 0;           // bytes stored as token text, those of tokens left open included
   double averageFrequency = 0.0;    // tokens / types; 0.0 without types
 
   uint32_t fileCount() const { return static_cast<uint32_t>(fileFirst.size() - 1); }
