@@ -48,6 +48,8 @@ class Run {
   void findRepeats(int64_t first, int64_t last, bool openStart, bool openEnd);
   int64_t searchRepeat(int64_t p, int64_t q);
   void findSentenceRepeats(int64_t first, int64_t last);
+  int64_t rarestToken(int64_t first, int64_t last) const;
+  void addAtOtherOccurrence(int64_t first, int64_t last, int64_t anchor, bool tested);
   void addPhrase(uint32_t start, uint32_t anchor, uint32_t length);
   void countOccurrences();
 
@@ -158,45 +160,48 @@ void Run::findRepeats(int64_t first, int64_t last, bool openStart, bool openEnd)
   if (split < last) findRepeats(split + 1, last, false, openEnd);
 }
 
-// Records the run p .. q as a phrase when it occurs again; returns a split
-// point (its rarest token, when that occurs once) or -1.
-int64_t Run::searchRepeat(int64_t p, int64_t q) {
-  int64_t anchor = p;
-  for (int64_t t = p + 1; t <= q; ++t)
-    if (frequencyOf(static_cast<uint32_t>(t)) < frequencyOf(static_cast<uint32_t>(anchor))) anchor = t;
-  if (frequencyOf(static_cast<uint32_t>(anchor)) == 1) return anchor;
-  const int64_t k = anchor - p, length = q - p + 1;
-  for (uint32_t entry : c.typeAt(static_cast<uint32_t>(anchor)).positions) {
-    if (entry == anchor) continue;
-    const int64_t candidate = entry - k;
-    if (candidate < 0 || candidate + length - 1 > int64_t{n} - 1) continue;
-    const auto cand = static_cast<uint32_t>(candidate);
-    if (fileOf[cand] != fileOf[cand + length - 1]) continue;  // occurrences lie within one file
-    if (!sameWords(cand, static_cast<uint32_t>(p), static_cast<uint32_t>(length))) continue;
-    addPhrase(cand, static_cast<uint32_t>(k), static_cast<uint32_t>(length));
-    break;
-  }
-  return -1;
+int64_t Run::rarestToken(int64_t first, int64_t last) const {
+  int64_t rarest = first;
+  for (int64_t t = first + 1; t <= last; ++t)
+    if (frequencyOf(static_cast<uint32_t>(t)) < frequencyOf(static_cast<uint32_t>(rarest))) rarest = t;
+  return rarest;
 }
 
-void Run::findSentenceRepeats(int64_t first, int64_t last) {
-  if (last - first + 1 < 2) return;
-  int64_t anchor = first;
-  for (int64_t t = first + 1; t <= last; ++t)
-    if (frequencyOf(static_cast<uint32_t>(t)) < frequencyOf(static_cast<uint32_t>(anchor))) anchor = t;
-  if (frequencyOf(static_cast<uint32_t>(anchor)) == 1) return;
+// Stores the run first .. last as a phrase, with its first other occurrence
+// along its anchor type's positions (inside the corpus and one file, and
+// accepted by the occurrence test when tested is set) as the representative
+// one; stores nothing when there is none.
+void Run::addAtOtherOccurrence(int64_t first, int64_t last, int64_t anchor, bool tested) {
   const int64_t k = anchor - first, length = last - first + 1;
   for (uint32_t entry : c.typeAt(static_cast<uint32_t>(anchor)).positions) {
     if (entry == anchor) continue;
     const int64_t candidate = entry - k;
     if (candidate < 0 || candidate + length - 1 > int64_t{n} - 1) continue;
-    const auto cand = static_cast<uint32_t>(candidate);
-    if (!accepted(cand, static_cast<uint32_t>(length), 0, n)) continue;
-    if (fileOf[cand] != fileOf[cand + length - 1]) continue;
-    if (!sameWords(cand, static_cast<uint32_t>(first), static_cast<uint32_t>(length))) continue;
-    addPhrase(cand, static_cast<uint32_t>(k), static_cast<uint32_t>(length));
+    const auto start = static_cast<uint32_t>(candidate);
+    const auto size = static_cast<uint32_t>(length);
+    if (tested && !accepted(start, size, 0, n)) continue;
+    if (fileOf[start] != fileOf[start + size - 1]) continue;
+    if (!sameWords(start, static_cast<uint32_t>(first), size)) continue;
+    addPhrase(start, static_cast<uint32_t>(k), size);
     return;
   }
+}
+
+// Records the run p .. q as a phrase when it occurs again; returns a split
+// point (its rarest token, when that occurs once) or -1.
+int64_t Run::searchRepeat(int64_t p, int64_t q) {
+  const int64_t anchor = rarestToken(p, q);
+  if (frequencyOf(static_cast<uint32_t>(anchor)) == 1) return anchor;
+  addAtOtherOccurrence(p, q, anchor, false);
+  return -1;
+}
+
+// At level 100: the whole range, when it occurs again as a whole sentence.
+void Run::findSentenceRepeats(int64_t first, int64_t last) {
+  if (last - first + 1 < 2) return;
+  const int64_t anchor = rarestToken(first, last);
+  if (frequencyOf(static_cast<uint32_t>(anchor)) == 1) return;
+  addAtOtherOccurrence(first, last, anchor, true);
 }
 
 void Run::addPhrase(uint32_t start, uint32_t anchor, uint32_t length) {
