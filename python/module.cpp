@@ -32,6 +32,21 @@ constexpr const char* stageNames[] = {"reading", "finding-phrases", "counting", 
 
 const char* stageName(RunStage stage) { return stageNames[static_cast<int>(stage)]; }
 
+// Set while this thread watches a run: a run started from its own progress
+// callable would wait for the engine that waits for the callable.
+thread_local bool watching = false;
+
+class Watching {
+ public:
+  Watching() {
+    if (watching) throw std::runtime_error("analyse() cannot be called from the progress callable of a run");
+    watching = true;
+  }
+  ~Watching() { watching = false; }
+  Watching(const Watching&) = delete;
+  Watching& operator=(const Watching&) = delete;
+};
+
 exchange::Task taskNamed(const std::string& name) {
   for (exchange::Task task : {exchange::Task::repetitiveness, exchange::Task::version, exchange::Task::morphs})
     if (name == exchange::taskName(task)) return task;
@@ -170,6 +185,7 @@ py::dict run(const py::list& inputs, const std::string& task, int32_t fuzzy, con
              int32_t minWords, int32_t maxWords, int32_t passes, bool caseSensitive,
              const std::vector<std::pair<int, std::string>>& byteClasses, const py::object& pages,
              const py::object& progress) {
+  const Watching guard;
   BackgroundRun background(
       requestOf(inputs, task, fuzzy, weight, minWords, maxWords, passes, caseSensitive, byteClasses, pages),
       !progress.is_none());

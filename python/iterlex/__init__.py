@@ -83,7 +83,8 @@ def analyse(
         progress: None, or a callable(stage, share) called on this thread
             as the run goes on: stage is one of iterlex.STAGES ("reading",
             "finding-phrases", "counting", "selecting", "figures", "pages"),
-            share the part of that stage that is done, 0.0 to 1.0.
+            share the part of that stage that is done, 0.0 to 1.0. The run
+            waits while it runs; it cannot start another analyse().
         pairs: ask for the similarity of every pair of inputs (task
             "version" only). Not available yet: True raises
             NotImplementedError.

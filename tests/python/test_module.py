@@ -247,6 +247,10 @@ def test_an_exception_in_progress_stops_the_run_and_comes_out(tmp_path):
     with pytest.raises(RuntimeError, match="enough"):
         iterlex.analyse([TORTOISE], pages=tmp_path, progress=fail)
     assert os.listdir(tmp_path) == []
+    # A run started from the callable would wait for the run that waits for the callable.
+    with pytest.raises(RuntimeError, match="progress callable"):
+        iterlex.analyse([TORTOISE], pages=tmp_path, progress=lambda stage, share: iterlex.analyse([TORTOISE]))
+    assert os.listdir(tmp_path) == []
     assert iterlex.analyse([TORTOISE]).figures["listedPhrases"] == 3
 
 
