@@ -13,20 +13,28 @@ measured under the same load; the module's share is their quotient less one.
 It prints the least of each time, the median quotient and the target (5 % for
 a file, 10 % for a str), the processor time of iterlex-cli --json on the same
 file beside it (its whole process, under GNU time), and what turning the
-phrases into dicts and into a pandas table costs on first use; it exits 1
-when a target is missed.
+phrases into dicts and into a pandas table costs on first use.
+
+Then it stops the analysis of the file with SIGINT (Ctrl-C), sent from a
+second thread as each stage begins, and prints how long it took from the
+signal to the KeyboardInterrupt out of analyse() (target: 0.2 s) and whether
+the run left a file in its pages folder (it must not). It exits 1 when a
+target is missed.
 """
 import argparse
 import os
+import signal
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 TARGETS = {"file": 0.05, "str": 0.10}
+CANCEL_TARGET = 0.2
 
 
 def cli_seconds(cli, corpus):
@@ -49,6 +57,31 @@ def first_use(action):
     started = time.process_time()
     action()
     return time.process_time() - started
+
+
+def cancel_latency(iterlex, corpus, stage):
+    """Seconds from a SIGINT sent as stage begins to the KeyboardInterrupt,
+    and the files the run left in its pages folder; None when the run ended
+    before the signal stopped it."""
+    with tempfile.TemporaryDirectory() as folder:
+        begun, sent = threading.Event(), []
+
+        def interrupt():
+            begun.wait()
+            sent.append(time.monotonic())
+            os.kill(os.getpid(), signal.SIGINT)
+
+        interrupter = threading.Thread(target=interrupt)
+        interrupter.start()
+        try:
+            iterlex.analyse([corpus], pages=folder, progress=lambda s, share: s == stage and begun.set())
+            stopped = None
+        except KeyboardInterrupt:
+            stopped = time.monotonic()
+        finally:
+            begun.set()
+            interrupter.join()
+        return (None if stopped is None else stopped - sent[0]), os.listdir(folder)
 
 
 def main():
@@ -93,6 +126,14 @@ def main():
         print(f"first use of result.to_pandas(): {first_use(result.to_pandas):.3f}")
     except ImportError:
         print("pandas is not installed: to_pandas() not timed")
+
+    print(f"Ctrl-C as a stage begins, to the KeyboardInterrupt (target {CANCEL_TARGET} s):")
+    for stage in iterlex.STAGES:
+        latency, left = cancel_latency(iterlex, corpus, stage)
+        ok = latency is not None and latency <= CANCEL_TARGET and not left
+        missed |= not ok
+        shown = "the run ended first" if latency is None else f"{latency * 1000:.0f} ms"
+        print(f"  {stage:16} {shown}{', left ' + ', '.join(left) if left else ''}{'' if ok else '  MISSED'}")
     return 1 if missed else 0
 
 
