@@ -1,7 +1,12 @@
 #include "ui/analysisrun.h"
 
 #include <QThread>
+#include <algorithm>
 #include <utility>
+
+#include "engine/charclass.h"
+#include "engine/pairs.h"
+#include "engine/settings.h"
 
 AnalysisRun::AnalysisRun(QObject* parent) : QObject(parent) {
   control.cancel = &cancelFlag;
@@ -10,18 +15,49 @@ AnalysisRun::AnalysisRun(QObject* parent) : QObject(parent) {
 
 AnalysisRun::~AnalysisRun() { cancelAndWait(); }
 
-void AnalysisRun::start(std::vector<std::string> fileNames, bool morphs) {
+void AnalysisRun::start(std::vector<std::string> fileNames, bool morphs, bool comparePairs) {
   if (inProgress()) return;
   cancelFlag = false;
   reportedStage = -1;
   reportedStep = -1;
   outcome = {};
+  pairs.reset();
+  pairsStatus = {};
+  if (comparePairs) {
+    // The settings and the input filter of the run, which its pages are
+    // written with again later.
+    pairs = std::make_shared<RunPairs>();
+    pairs->settings = iterlex::settings;
+    std::copy(std::begin(iterlex::inputFilter), std::end(iterlex::inputFilter), pairs->filter.begin());
+  }
   worker = QThread::create([this, fileNames = std::move(fileNames), morphs] {
     outcome = iterlex::runAnalysis(fileNames, nullptr, morphs, true, &control);
+    if (outcome.status.ok() && pairs) comparePairsOf(fileNames);
   });
   connect(worker, &QThread::finished, this, &AnalysisRun::workerEnded);
   emit started();
   worker->start();
+}
+
+// On the worker, after the run: the files are read once more, into memory,
+// and every pair compared from there. The engine's state stays the run's.
+void AnalysisRun::comparePairsOf(const std::vector<std::string>& fileNames) {
+  pairsStatus = iterlex::loadInputs(fileNames, pairs->inputs);
+  if (!pairsStatus.ok()) return;
+  iterlex::PairControl pairControl;
+  pairControl.cancel = &cancelFlag;
+  pairControl.progress = [this](uint64_t done, uint64_t total) {
+    report(iterlex::RunStage::Pairs, total ? static_cast<double>(done) / static_cast<double>(total) : 1.0);
+  };
+  pairsStatus = iterlex::comparePairs(pairs->inputs, pairs->table, &pairControl);
+}
+
+std::shared_ptr<const RunPairs> AnalysisRun::takePairs(iterlex::Status& reason) {
+  reason = pairsStatus;
+  std::shared_ptr<RunPairs> taken = std::move(pairs);
+  pairs.reset();
+  if (!reason.ok()) return nullptr;
+  return taken;
 }
 
 void AnalysisRun::cancel() { cancelFlag = true; }

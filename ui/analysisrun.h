@@ -11,10 +11,12 @@
 
 #include <QObject>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/repetitions.h"
+#include "ui/pairs.h"
 
 class QThread;
 
@@ -30,8 +32,10 @@ class AnalysisRun : public QObject {
   ~AnalysisRun() override;
 
   // Starts runAnalysis over the files, writing the marked-text pages, on a
-  // new worker thread. Does nothing while a run is in progress.
-  void start(std::vector<std::string> fileNames, bool morphs);
+  // new worker thread; with pairs set, a run that completed goes on to compare
+  // every pair of the files (see takePairs). Does nothing while a run is in
+  // progress.
+  void start(std::vector<std::string> fileNames, bool morphs, bool pairs = false);
   bool inProgress() const { return worker != nullptr; }
 
   // Asks the run in progress to stop; it ends soon after with a Cancelled
@@ -42,6 +46,11 @@ class AnalysisRun : public QObject {
   // Cancels a run in progress and blocks until its worker has ended; the
   // finished() signal of that run is not emitted.
   void cancelAndWait();
+
+  // After finished(): the pairs of the run that ended, when it was asked to
+  // compare them and completed; else null, and why in reason (the
+  // comparison was cancelled, or a file could not be read again).
+  std::shared_ptr<const RunPairs> takePairs(iterlex::Status& reason);
 
  signals:
   void started();
@@ -55,12 +64,15 @@ class AnalysisRun : public QObject {
 
  private:
   void workerEnded();
+  void comparePairsOf(const std::vector<std::string>& fileNames);
   void report(iterlex::RunStage stage, double fraction);
 
   QThread* worker = nullptr;
   std::atomic<bool> cancelFlag{false};
   iterlex::RunControl control;
   iterlex::RunOutcome outcome;  // written by the worker, read after it ended
+  std::shared_ptr<RunPairs> pairs;  // likewise
+  iterlex::Status pairsStatus;      // likewise
   // The last progress passed on; touched only by the worker.
   int reportedStage = -1;
   int reportedStep = -1;

@@ -14,6 +14,8 @@ namespace {
 constexpr int stageCount = static_cast<int>(iterlex::RunStage::Pages) + 1;
 
 QString stageText(iterlex::RunStage stage) {
+  // After a Version comparison, beyond the run's own steps.
+  if (stage == iterlex::RunStage::Pairs) return QString::fromUtf8(iterlex::runStageText(stage));
   return QStringLiteral("Step %1 of %2: %3")
       .arg(static_cast<int>(stage) + 1)
       .arg(stageCount)
