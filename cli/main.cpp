@@ -81,9 +81,14 @@ struct Pairs {
   iterlex::PairTable table;
 };
 
-iterlex::Status comparePairsOf(const iterlex::cli::CliOptions& options, iterlex::cli::ProgressLine& progressLine,
-                               Pairs& pairs) {
+iterlex::Status comparePairsOf(const iterlex::cli::CliOptions& options, const iterlex::RunOutcome& outcome,
+                               iterlex::cli::ProgressLine& progressLine, Pairs& pairs) {
   if (iterlex::Status loaded = iterlex::loadInputs(options.files, pairs.inputs); !loaded.ok()) return loaded;
+  // The run of two files, which began with the program, is the pair's own run.
+  if (options.files.size() == 2) {
+    pairs.table = iterlex::pairTableOfLastRun(options.files, outcome.figures.similarities);
+    return {};
+  }
   const unsigned cores = std::thread::hardware_concurrency();
   iterlex::PairControl control;
   control.progress = [&](uint64_t done, uint64_t total) { progressLine.showPairs(done, total); };
@@ -212,7 +217,7 @@ int main(int argc, char** argv) {
       written = writePhraseListFile(*options.phrasesPath, options.files, similarities.data(), morphs, &outputs);
     if (outcome.status.ok() && cli::wantsPairs(options) && !cli::interruptFlag()) {
       pairs.emplace();
-      compared = comparePairsOf(options, progressLine, *pairs);
+      compared = comparePairsOf(options, outcome, progressLine, *pairs);
     }
   }
   if (outcome.status.code == StatusCode::Cancelled || compared.code == StatusCode::Cancelled || cli::interruptFlag())

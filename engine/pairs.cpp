@@ -129,6 +129,13 @@ Status runPair(const Input& a, const Input& b, FilePair& result, const std::atom
   return {};
 }
 
+PairTable pairTableOfLastRun(const std::vector<std::string>& names, const std::vector<double>& similarities) {
+  PairTable table;
+  table.names = names;
+  table.pairs.push_back(FilePair{0, 1, sideOf(0, similarities.at(0)), sideOf(1, similarities.at(1))});
+  return table;
+}
+
 // ---- Every pair --------------------------------------------------------------------
 
 namespace {

@@ -97,6 +97,12 @@ Status loadInputs(const std::vector<std::string>& fileNames, std::vector<Input>&
 // cannot be read, and with CannotRead when a worker process fails.
 Status comparePairs(const std::vector<Input>& inputs, PairTable& table, const PairControl* control = nullptr);
 
+// The pair table of the run that just ended, when that run was itself the
+// Version comparison of exactly two files and began with UTF-8 decoding on:
+// then it is the pair's own run, and its figures are the pair's. similarities
+// are the run's. Reads the corpus the run left.
+PairTable pairTableOfLastRun(const std::vector<std::string>& names, const std::vector<double>& similarities);
+
 // The two-file Version comparison of inputs a and b with the settings in
 // force, as comparePairs makes it, leaving its corpus and claims as the
 // engine's state for the caller to read (the side-by-side page of the pair is

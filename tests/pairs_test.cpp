@@ -141,6 +141,23 @@ TEST_F(PairsTest, LeavesTheLastRunAsItWas) {
   setPhraseChartSink(nullptr);
 }
 
+TEST_F(PairsTest, ARunOfTwoFilesIsThePairsOwnRun) {
+  const std::vector<std::string> files = {dir.write("a", "the cat sat on the mat. the dog ran away."),
+                                          dir.write("b", "The cat sat on the mat, and ran.")};
+  const PairTable compared = compare(files);
+  settings.versionComparison = true;
+  std::vector<double> similarities(2);
+  ASSERT_TRUE(runAnalysis(files, similarities.data(), false, false).status.ok());
+  const PairTable fromRun = pairTableOfLastRun(files, similarities);
+  ASSERT_EQ(fromRun.pairs.size(), 1u);
+  for (const auto& [mine, theirs] : {std::pair{fromRun.pairs[0].first, compared.pairs[0].first},
+                                     std::pair{fromRun.pairs[0].second, compared.pairs[0].second}}) {
+    EXPECT_EQ(mine.similarity, theirs.similarity);
+    EXPECT_EQ(mine.shared, theirs.shared);
+    EXPECT_EQ(mine.words, theirs.words);
+  }
+}
+
 TEST_F(PairsTest, TableIndexesEveryPairOnce) {
   PairTable table;
   table.names.resize(5);

@@ -7,6 +7,7 @@
 #include "engine/charclass.h"
 #include "engine/pairs.h"
 #include "engine/settings.h"
+#include "engine/utf8func.h"
 
 AnalysisRun::AnalysisRun(QObject* parent) : QObject(parent) {
   control.cancel = &cancelFlag;
@@ -30,9 +31,12 @@ void AnalysisRun::start(std::vector<std::string> fileNames, bool morphs, bool co
     pairs->settings = iterlex::settings;
     std::copy(std::begin(iterlex::inputFilter), std::end(iterlex::inputFilter), pairs->filter.begin());
   }
-  worker = QThread::create([this, fileNames = std::move(fileNames), morphs] {
+  // A Version comparison of two files that starts as a fresh program would
+  // is the pair's own run.
+  const bool runIsThePair = comparePairs && fileNames.size() == 2 && iterlex::utf8.utf8;
+  worker = QThread::create([this, fileNames = std::move(fileNames), morphs, runIsThePair] {
     outcome = iterlex::runAnalysis(fileNames, nullptr, morphs, true, &control);
-    if (outcome.status.ok() && pairs) comparePairsOf(fileNames);
+    if (outcome.status.ok() && pairs) comparePairsOf(fileNames, runIsThePair);
   });
   connect(worker, &QThread::finished, this, &AnalysisRun::workerEnded);
   emit started();
@@ -41,9 +45,13 @@ void AnalysisRun::start(std::vector<std::string> fileNames, bool morphs, bool co
 
 // On the worker, after the run: the files are read once more, into memory,
 // and every pair compared from there. The engine's state stays the run's.
-void AnalysisRun::comparePairsOf(const std::vector<std::string>& fileNames) {
+void AnalysisRun::comparePairsOf(const std::vector<std::string>& fileNames, bool runIsThePair) {
   pairsStatus = iterlex::loadInputs(fileNames, pairs->inputs);
   if (!pairsStatus.ok()) return;
+  if (runIsThePair) {
+    pairs->table = iterlex::pairTableOfLastRun(fileNames, outcome.figures.similarities);
+    return;
+  }
   iterlex::PairControl pairControl;
   pairControl.cancel = &cancelFlag;
   pairControl.progress = [this](uint64_t done, uint64_t total) {

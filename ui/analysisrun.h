@@ -64,7 +64,7 @@ class AnalysisRun : public QObject {
 
  private:
   void workerEnded();
-  void comparePairsOf(const std::vector<std::string>& fileNames);
+  void comparePairsOf(const std::vector<std::string>& fileNames, bool runIsThePair);
   void report(iterlex::RunStage stage, double fraction);
 
   QThread* worker = nullptr;
