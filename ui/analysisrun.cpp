@@ -16,51 +16,62 @@ AnalysisRun::AnalysisRun(QObject* parent) : QObject(parent) {
 
 AnalysisRun::~AnalysisRun() { cancelAndWait(); }
 
-void AnalysisRun::start(std::vector<std::string> fileNames, bool morphs, bool comparePairs) {
+void AnalysisRun::start(std::vector<std::string> fileNames, bool morphs, bool keepPairs) {
   if (inProgress()) return;
-  cancelFlag = false;
-  reportedStage = -1;
-  reportedStep = -1;
   outcome = {};
   pairs.reset();
-  pairsStatus = {};
-  if (comparePairs) {
-    // The settings and the input filter of the run, which its pages are
-    // written with again later.
+  if (keepPairs) {
+    // The settings and the input filter of the run, which its pairs are
+    // compared and their pages written with.
     pairs = std::make_shared<RunPairs>();
+    pairs->files = fileNames;
     pairs->settings = iterlex::settings;
     std::copy(std::begin(iterlex::inputFilter), std::end(iterlex::inputFilter), pairs->filter.begin());
   }
-  // A Version comparison of two files that starts as a fresh program would
+  // A Version comparison of two files that begins as a fresh program would
   // is the pair's own run.
-  const bool runIsThePair = comparePairs && fileNames.size() == 2 && iterlex::utf8.utf8;
-  worker = QThread::create([this, fileNames = std::move(fileNames), morphs, runIsThePair] {
+  const bool runIsThePair = keepPairs && fileNames.size() == 2 && iterlex::utf8.utf8;
+  pairsJob = false;
+  startWorker([this, fileNames = std::move(fileNames), morphs, runIsThePair] {
     outcome = iterlex::runAnalysis(fileNames, nullptr, morphs, true, &control);
-    if (outcome.status.ok() && pairs) comparePairsOf(fileNames, runIsThePair);
+    if (!outcome.status.ok() || !runIsThePair) return;
+    pairsStatus = iterlex::loadInputs(fileNames, pairs->inputs);
+    if (!pairsStatus.ok()) return;
+    pairs->table = iterlex::pairTableOfLastRun(fileNames, outcome.figures.similarities);
+    pairs->compared = true;
   });
+}
+
+void AnalysisRun::comparePairs(std::shared_ptr<RunPairs> toCompare) {
+  if (inProgress()) return;
+  pairs = std::move(toCompare);
+  pairsJob = true;
+  startWorker([this] {
+    pairsStatus = iterlex::loadInputs(pairs->files, pairs->inputs);
+    if (!pairsStatus.ok()) return;
+    const RunSettings runSettings(*pairs);
+    iterlex::PairControl pairControl;
+    pairControl.cancel = &cancelFlag;
+    pairControl.progress = [this](uint64_t done, uint64_t total) {
+      report(iterlex::RunStage::Pairs, total ? static_cast<double>(done) / static_cast<double>(total) : 1.0);
+    };
+    pairsStatus = iterlex::comparePairs(pairs->inputs, pairs->table, &pairControl);
+    pairs->compared = pairsStatus.ok();
+  });
+}
+
+void AnalysisRun::startWorker(std::function<void()> work) {
+  cancelFlag = false;
+  reportedStage = -1;
+  reportedStep = -1;
+  pairsStatus = {};
+  worker = QThread::create(std::move(work));
   connect(worker, &QThread::finished, this, &AnalysisRun::workerEnded);
   emit started();
   worker->start();
 }
 
-// On the worker, after the run: the files are read once more, into memory,
-// and every pair compared from there. The engine's state stays the run's.
-void AnalysisRun::comparePairsOf(const std::vector<std::string>& fileNames, bool runIsThePair) {
-  pairsStatus = iterlex::loadInputs(fileNames, pairs->inputs);
-  if (!pairsStatus.ok()) return;
-  if (runIsThePair) {
-    pairs->table = iterlex::pairTableOfLastRun(fileNames, outcome.figures.similarities);
-    return;
-  }
-  iterlex::PairControl pairControl;
-  pairControl.cancel = &cancelFlag;
-  pairControl.progress = [this](uint64_t done, uint64_t total) {
-    report(iterlex::RunStage::Pairs, total ? static_cast<double>(done) / static_cast<double>(total) : 1.0);
-  };
-  pairsStatus = iterlex::comparePairs(pairs->inputs, pairs->table, &pairControl);
-}
-
-std::shared_ptr<const RunPairs> AnalysisRun::takePairs(iterlex::Status& reason) {
+std::shared_ptr<RunPairs> AnalysisRun::takePairs(iterlex::Status& reason) {
   reason = pairsStatus;
   std::shared_ptr<RunPairs> taken = std::move(pairs);
   pairs.reset();
@@ -86,6 +97,10 @@ void AnalysisRun::workerEnded() {
   worker->wait();
   delete worker;
   worker = nullptr;
+  if (pairsJob) {
+    emit pairsFinished(pairsStatus);
+    return;
+  }
   const iterlex::RunOutcome ended = std::exchange(outcome, {});
   emit finished(ended);
 }

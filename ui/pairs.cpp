@@ -21,26 +21,18 @@ namespace {
 
 QString nameOf(const std::string& name) { return QString::fromLocal8Bit(name.c_str()); }
 
-// The settings and input filter of a run, in force for the lifetime of the
-// object; those in force before come back at its end.
-class RunSettings {
- public:
-  explicit RunSettings(const RunPairs& pairs) : settings(iterlex::settings) {
-    std::copy(std::begin(iterlex::inputFilter), std::end(iterlex::inputFilter), filter.begin());
-    iterlex::settings = pairs.settings;
-    std::copy(pairs.filter.begin(), pairs.filter.end(), std::begin(iterlex::inputFilter));
-  }
-  ~RunSettings() {
-    iterlex::settings = settings;
-    std::copy(filter.begin(), filter.end(), std::begin(iterlex::inputFilter));
-  }
-
- private:
-  iterlex::AnalysisSettings settings;
-  std::array<iterlex::CharClass, 256> filter;
-};
-
 }  // namespace
+
+RunSettings::RunSettings(const RunPairs& pairs) : settings(iterlex::settings) {
+  std::copy(std::begin(iterlex::inputFilter), std::end(iterlex::inputFilter), filter.begin());
+  iterlex::settings = pairs.settings;
+  std::copy(pairs.filter.begin(), pairs.filter.end(), std::begin(iterlex::inputFilter));
+}
+
+RunSettings::~RunSettings() {
+  iterlex::settings = settings;
+  std::copy(filter.begin(), filter.end(), std::begin(iterlex::inputFilter));
+}
 
 iterlex::Status writePairPageFile(const RunPairs& pairs, int i, int j, const std::string& path) {
   const RunSettings runSettings(pairs);
@@ -147,10 +139,10 @@ TPairMatrix::TPairMatrix(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 void TPairMatrix::showPairs(std::shared_ptr<const RunPairs> pairs, const QString& reason) {
   shown = std::move(pairs);
-  why = shown ? QString() : reason;
-  Cells->setPairs(shown);
+  why = compared() ? QString() : reason;
+  Cells->setPairs(compared() ? shown : nullptr);
   ListOrderBtnClick();
-  Caption->setText(shown ? QStringLiteral("Share of the words of the file in the row that recur in the file in the "
+  Caption->setText(compared() ? QStringLiteral("Share of the words of the file in the row that recur in the file in the "
                                           "column, in percent, in a Version comparison of the two files alone.")
                          : why);
 }

@@ -26,10 +26,27 @@ class QTableView;
 // the bytes they were compared from, and the settings and input filter of the
 // run, which the side-by-side pages are written with again.
 struct RunPairs {
+  std::vector<std::string> files;  // the run's files, in order
+  bool compared = false;           // table and inputs hold the pairs
   iterlex::PairTable table;
   std::vector<iterlex::Input> inputs;
   iterlex::AnalysisSettings settings;
   std::array<iterlex::CharClass, 256> filter{};
+};
+
+// The settings and input filter of the pairs' run, in force for the lifetime
+// of the object; those in force before come back at its end. Only for the
+// owner of the engine's state.
+class RunSettings {
+ public:
+  explicit RunSettings(const RunPairs& pairs);
+  ~RunSettings();
+  RunSettings(const RunSettings&) = delete;
+  RunSettings& operator=(const RunSettings&) = delete;
+
+ private:
+  iterlex::AnalysisSettings settings;
+  std::array<iterlex::CharClass, 256> filter;
 };
 
 // Writes the side-by-side page of files i and j of the pairs to path, whole
@@ -63,9 +80,12 @@ class TPairMatrix : public QWidget {
  public:
   explicit TPairMatrix(QWidget* parent = nullptr);
 
-  // Shows the pairs of the last run, or, with none, an empty matrix and why.
+  // Shows the pairs of the last run, or, with none or none compared yet, an
+  // empty matrix and why.
   void showPairs(std::shared_ptr<const RunPairs> pairs, const QString& why = {});
   const std::shared_ptr<const RunPairs>& pairs() const { return shown; }
+  // Whether the pairs of the last run are known and compared.
+  bool compared() const { return shown && shown->compared; }
   // Why there is no matrix: no Version comparison yet, or the comparison of
   // the pairs was cancelled or failed.
   const QString& missing() const { return why; }

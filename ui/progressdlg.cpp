@@ -59,6 +59,7 @@ TProgressDlg::TProgressDlg(AnalysisRun* run, QWidget* parent) : QDialog(parent),
   connect(run, &AnalysisRun::started, this, &TProgressDlg::runStarted);
   connect(run, &AnalysisRun::progressed, this, &TProgressDlg::showProgress);
   connect(run, &AnalysisRun::finished, this, &TProgressDlg::runEnded);
+  connect(run, &AnalysisRun::pairsFinished, this, &TProgressDlg::runEnded);
 }
 
 void TProgressDlg::runStarted() {

@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "engine/figures.h"
 #include "engine/markedtext.h"
@@ -81,6 +82,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   Analysis = new AnalysisRun(this);
   RunProgress = new TProgressDlg(Analysis, this);
   connect(Analysis, &AnalysisRun::finished, this, &TForm1::showRunOutcome);
+  connect(Analysis, &AnalysisRun::pairsFinished, this, &TForm1::showComparedPairs);
 
   markedFiles.reset();
   phrasesFile.reset();
@@ -377,11 +379,11 @@ void TForm1::exportPhrases() {
 void TForm1::Exportpairs1Click() { exportPairs(); }
 
 void TForm1::exportPairs() {
+  whenPairsCompared([this] { exportComparedPairs(); });
+}
+
+void TForm1::exportComparedPairs() {
   platform::Platform& system = platform::current();
-  if (!PairMatrix->pairs()) {
-    tell(PairMatrix->missing(), platform::Icon::Information);
-    return;
-  }
   ExportDialog.defaultExtension = QStringLiteral("csv");
   ExportDialog.fileName = QStringLiteral("pairs.csv");
   ExportDialog.multipleSelection = false;
@@ -514,11 +516,41 @@ void TForm1::showRunPairs(bool versionComparison, size_t files) {
     why = QStringLiteral("The pairs are compared in a Version comparison; the last run was not one.");
   else if (files < 2)
     why = QStringLiteral("The last Version comparison had one file only: there is no pair to show.");
-  else if (reason.code == iterlex::StatusCode::Cancelled)
-    why = QStringLiteral("The comparison of the pairs was cancelled. Run the Version comparison again to see them.");
   else if (!reason.ok())
     why = QStringLiteral("The pairs could not be compared: %1").arg(QString::fromLocal8Bit(reason.message.c_str()));
   PairMatrix->showPairs(std::move(pairs), why);
+}
+
+void TForm1::whenPairsCompared(std::function<void()> next) {
+  if (!PairMatrix->pairs()) {
+    tell(PairMatrix->missing(), platform::Icon::Information);
+    return;
+  }
+  if (PairMatrix->compared()) {
+    next();
+    return;
+  }
+  if (Analysis->inProgress()) return;
+  // The worker compares a copy; the matrix keeps what it shows until then.
+  afterPairs = std::move(next);
+  setEngineControlsEnabled(false);
+  Analysis->comparePairs(std::make_shared<RunPairs>(*PairMatrix->pairs()));
+}
+
+// The worker has compared the pairs, or stopped, and the engine's state is
+// the window's again; a cancel leaves the pairs to be compared another time.
+void TForm1::showComparedPairs(const iterlex::Status& status) {
+  setEngineControlsEnabled(true);
+  iterlex::Status reason;
+  std::shared_ptr<const RunPairs> compared = Analysis->takePairs(reason);
+  const std::function<void()> next = std::exchange(afterPairs, {});
+  if (compared) {
+    PairMatrix->showPairs(std::move(compared));
+    if (next && !closeWhenRunEnds) next();
+  } else if (status.code != iterlex::StatusCode::Cancelled && !closeWhenRunEnds) {
+    showFailure(status);
+  }
+  if (closeWhenRunEnds) close();
 }
 
 std::vector<std::string> TForm1::lastRunInputs() const {
@@ -544,11 +576,7 @@ void TForm1::Markedtext1Click() { Mark(); }
 void TForm1::Listofphrases1Click() { phrases(); }
 
 void TForm1::Pairs1Click() {
-  if (!PairMatrix->pairs()) {
-    tell(PairMatrix->missing(), platform::Icon::Information);
-    return;
-  }
-  showModeless(PairMatrix);
+  whenPairsCompared([] { showModeless(PairMatrix); });
 }
 
 // Writes the marked-text pages of the last run again and opens each.
@@ -597,7 +625,7 @@ void TForm1::phrases() {
 // Writes the side-by-side page of a pair into the working directory, under
 // the name it has among iterlex-cli's pages, and opens it.
 void TForm1::openPairPage(int i, int j) {
-  if (!PairMatrix->pairs() || Analysis->inProgress()) return;
+  if (!PairMatrix->compared() || Analysis->inProgress()) return;
   const QString name = QString::fromStdString(iterlex::pairPageName(i, j));
   const std::string path = localName(QFileInfo(name).absoluteFilePath());
   if (!sparesInputs({{path, iterlex::pairPageWhat}})) return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -198,6 +199,11 @@ class TForm1 : public QMainWindow {
   void showFailure(const iterlex::Status& status);
   void showPagesFailure(const iterlex::RunOutcome& outcome);
   void showRunPairs(bool versionComparison, size_t files);
+  // Calls next once the pairs of the last Version comparison are compared:
+  // at once when they are, else after comparing them beside the window.
+  void whenPairsCompared(std::function<void()> next);
+  void showComparedPairs(const iterlex::Status& status);
+  void exportComparedPairs();
   // The files the last run read: the listed files and, in the Morphs task,
   // the word list that its page is made from.
   std::vector<std::string> lastRunInputs() const;
@@ -222,6 +228,8 @@ class TForm1 : public QMainWindow {
     qint64 startTicks = 0;
   };
   std::optional<PendingRun> pendingRun;
+  // What to do once the pairs being compared are.
+  std::function<void()> afterPairs;
   bool closeWhenRunEnds = false;
 };
 

@@ -10,12 +10,14 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QtTest>
 #include <memory>
 
 #include "engine/settings.h"
+#include "ui/analysisrun.h"
 #include "ui/pairs.h"
 #include "ui/repunit.h"
 #include "tests/ui/ui_fixture.h"
@@ -24,6 +26,13 @@ namespace {
 
 QString text(int row, int column, int role = Qt::DisplayRole) {
   return PairMatrix->Matrix->model()->index(row, column).data(role).toString();
+}
+
+// Triggers the item, and waits until the pairs it asks for are compared.
+void triggerAndWait(QAction* item) {
+  QSignalSpy compared(Form1->Analysis, &AnalysisRun::pairsFinished);
+  item->trigger();
+  if (Form1->Analysis->inProgress()) QVERIFY(compared.wait(60000));
 }
 
 QString rowName(int row) {
@@ -43,6 +52,7 @@ class tst_TPairMatrix : public QObject {
   void matrixOfThreeFiles();
   void doubleClickWritesAndOpensThePairPage();
   void exportsThePairTable();
+  void twoFilesComeCompared();
 
  private:
   // Runs a Version comparison of a, b and c, in that order.
@@ -74,7 +84,8 @@ void tst_TPairMatrix::noPairsBeforeAVersionComparison() {
 
 void tst_TPairMatrix::matrixOfThreeFiles() {
   runThree();
-  Form1->Pairs1->trigger();
+  QVERIFY(!PairMatrix->compared());  // they are compared when asked for
+  triggerAndWait(Form1->Pairs1);
   QVERIFY(ui->fake.messages.isEmpty());
   QVERIFY(PairMatrix->isVisible());
   QAbstractItemModel* cells = PairMatrix->Matrix->model();
@@ -102,7 +113,7 @@ void tst_TPairMatrix::matrixOfThreeFiles() {
 
 void tst_TPairMatrix::doubleClickWritesAndOpensThePairPage() {
   runThree();
-  Form1->Pairs1->trigger();
+  triggerAndWait(Form1->Pairs1);
   QTableView* matrix = PairMatrix->Matrix;
   // The settings of the run are those of the page, whatever they are now.
   iterlex::setMinWords(6);
@@ -129,7 +140,7 @@ void tst_TPairMatrix::doubleClickWritesAndOpensThePairPage() {
 void tst_TPairMatrix::exportsThePairTable() {
   runThree();
   ui->fake.saveChoices = {ui->path("pairs.json")};
-  Form1->Exportpairs1->trigger();
+  triggerAndWait(Form1->Exportpairs1);
   QVERIFY(ui->fake.messages.isEmpty());
   QCOMPARE(ui->fake.saveDialogs[0].fileName, QStringLiteral("pairs.csv"));
   QFile file(ui->path("pairs.json"));
@@ -141,6 +152,19 @@ void tst_TPairMatrix::exportsThePairTable() {
   QCOMPARE(pairs[0].toObject()["similarity"].toDouble(), 0.6);
   QCOMPARE(pairs[2].toObject()["a"].toString(), files[1]);
   QCOMPARE(pairs[2].toObject()["similarity"].toDouble(), 1.0);
+}
+
+// The run of two files is their pair's own run: nothing is left to compare.
+void tst_TPairMatrix::twoFilesComeCompared() {
+  ui->listFiles({ui->writeFile("a.txt", "the cat sat on the mat. the dog ran away."),
+                 ui->writeFile("b.txt", "the cat sat on the mat.")});
+  Form1->Versioncomparison1->trigger();
+  ui->run();
+  QVERIFY(PairMatrix->compared());
+  Form1->Pairs1->trigger();
+  QVERIFY(!Form1->Analysis->inProgress());
+  QCOMPARE(text(0, 1), QStringLiteral("60.00"));
+  QCOMPARE(text(1, 0), QStringLiteral("100.00"));
 }
 
 QTEST_MAIN(tst_TPairMatrix)
