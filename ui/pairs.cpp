@@ -120,6 +120,12 @@ TPairMatrix::TPairMatrix(QWidget* parent) : QWidget(parent, Qt::Window) {
   Matrix->horizontalHeader()->setDefaultSectionSize(72);
   Matrix->horizontalHeader()->setSortIndicatorShown(true);
   connect(Matrix, &QTableView::doubleClicked, this, &TPairMatrix::MatrixDblClick);
+  // A column sorts the most similar files first when it is first clicked.
+  connect(Matrix->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder order) {
+    if (section == sortedBy) return;
+    sortedBy = section;
+    if (order != Qt::DescendingOrder) Matrix->horizontalHeader()->setSortIndicator(section, Qt::DescendingOrder);
+  });
   ListOrderBtn = new QPushButton(QStringLiteral("&File list order"), this);
   ListOrderBtn->setObjectName(QStringLiteral("ListOrderBtn"));
   connect(ListOrderBtn, &QPushButton::clicked, this, &TPairMatrix::ListOrderBtnClick);
@@ -154,6 +160,8 @@ void TPairMatrix::MatrixDblClick(const QModelIndex& index) {
 }
 
 void TPairMatrix::ListOrderBtnClick() {
+  sortedBy = -1;
   Matrix->sortByColumn(-1, Qt::DescendingOrder);
+  sortedBy = -1;
   Sorter->sort(-1);
 }

@@ -106,6 +106,7 @@ class TPairMatrix : public QWidget {
 
   std::shared_ptr<const RunPairs> shown;
   QString why;
+  int sortedBy = -1;  // the column the rows are sorted by, or -1
 };
 
 extern TPairMatrix* PairMatrix;

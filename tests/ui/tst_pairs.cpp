@@ -104,7 +104,10 @@ void tst_TPairMatrix::matrixOfThreeFiles() {
   QCOMPARE(cells->headerData(2, Qt::Horizontal, Qt::ToolTipRole).toString(), files[2]);
 
   // Sorted by the column of a, the rows go by their share in a: b, c, then a itself.
-  PairMatrix->Matrix->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
+  // A click on a heading: the rows most similar first.
+  QHeaderView* heading = PairMatrix->Matrix->horizontalHeader();
+  QTest::mouseClick(heading->viewport(), Qt::LeftButton, {},
+                    QPoint(heading->sectionViewportPosition(0) + heading->sectionSize(0) / 2, heading->height() / 2));
   QCOMPARE(QStringList({rowName(0), rowName(1), rowName(2)}), QStringList({"b.txt", "c.txt", "a.txt"}));
   QCOMPARE(text(0, 0), QStringLiteral("100.00"));
   PairMatrix->ListOrderBtn->click();
