@@ -4,8 +4,7 @@
     bench/pairs.py [--cli PATH] [--corpus PATH] [--rounds N] [--only NAME ...] [--keep FOLDER]
 
 Every case runs `iterlex-cli --task=version --no-marked-text --pairs-csv=-`
-and `gzip -9` over the same input files (under GNU time, /usr/bin/time), in
-turn, the given number of times, and keeps the least processor time (user +
+and `gzip -9` over the same input files, in turn, the given number of times, and keeps the least processor time (user +
 system, the worker processes included) and the least elapsed time of each.
 It prints one row a case with the times, the ratio, the peak resident memory
 and the target, and exits 1 when a target is missed.
@@ -30,20 +29,26 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
 
 def run_measured(command, cwd):
-    """Runs command; returns (processor seconds, elapsed seconds, peak resident KiB)."""
-    with tempfile.NamedTemporaryFile("r") as usage:
-        status = subprocess.call(["/usr/bin/time", "-f", "%U %S %e %M", "-o", usage.name] + command, cwd=cwd,
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if status != 0:
-            raise RuntimeError("%s failed with %d" % (" ".join(command), status))
-        user, system, elapsed, peak = usage.read().split()
-    return float(user) + float(system), float(elapsed), int(peak)
+    """Runs command; returns (processor seconds, elapsed seconds, peak resident KiB).
+
+    The processor time is that of the process and of the worker processes it
+    waited for, as the system counts it in microseconds (GNU time rounds to
+    hundredths, too coarse for gzip on these files)."""
+    started = time.monotonic()
+    process = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(process.pid, 0)
+    elapsed = time.monotonic() - started
+    process.returncode = os.waitstatus_to_exitcode(status)
+    if process.returncode != 0:
+        raise RuntimeError("%s failed with %d" % (" ".join(command), process.returncode))
+    return usage.ru_utime + usage.ru_stime, elapsed, usage.ru_maxrss
 
 
 def passages(lines, count, words, offset):
