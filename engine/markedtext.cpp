@@ -96,9 +96,10 @@ Status PageWriter::write(const filedata& file, const token* first, const token* 
   std::fputs("</p>", page);
   writePageEnd(page);
   if (input && std::ferror(input)) return Status::cannotRead(file.name, EIO);
-  // A file that ended before its last token, or changed while it was copied,
-  // is not the text the marks belong to.
-  if (inputEnded || (input && !unchanged(file))) return changedSinceRead(file.name);
+  // A file that changed while it was copied is not the text the marks belong
+  // to. (Copying may stop short of the last token's end without any change:
+  // a token made of the end of the file ends one byte past it.)
+  if (input && !unchanged(file)) return changedSinceRead(file.name);
   return {};
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/charclass.h"
 #include "engine/corpus.h"
 #include "engine/reader.h"
 #include "engine/utf8func.h"
@@ -144,6 +145,16 @@ TEST_F(MarkedTextTest, AnInputChangedSinceItWasReadGetsNoPage) {
     EXPECT_EQ(status.message, input + " has changed since it was read; its marked-text page was not written") << c.what;
     EXPECT_EQ(readFile(input + ".html"), "previous") << c.what;
   }
+}
+
+// With byte 0 an atomic token, the end of the file is a token that ends one
+// byte past the file: the page is written all the same.
+TEST_F(MarkedTextTest, AnEndOfFileTokenIsNoChange) {
+  inputFilter[0] = AtomicToken;
+  const std::string input = dir.write("input.txt", "a b");
+  ASSERT_TRUE(readCorpus({input}).ok());
+  ASSERT_TRUE(writeMarkedTexts().ok());
+  EXPECT_EQ(readFile(input + ".html"), markedPage(input, "a b"));
 }
 
 // A failure leaves every page as it was, written before it or not, and no
