@@ -45,6 +45,18 @@ void ProgressLine::show(RunStage stage, double fraction) {
   const int percent = fraction > 0.0 ? static_cast<int>(std::min(fraction, 1.0) * 100) : 0;
   char text[120];
   std::snprintf(text, sizeof text, "%s %3d%%", runStageText(stage), percent);
+  showText(text);
+}
+
+void ProgressLine::showPairs(uint64_t done, uint64_t total) {
+  if (!onTerminal) return;
+  char text[120];
+  std::snprintf(text, sizeof text, "%s: %llu of %llu", runStageText(RunStage::Pairs),
+                static_cast<unsigned long long>(done), static_cast<unsigned long long>(total));
+  showText(text);
+}
+
+void ProgressLine::showText(const char* text) {
   if (shown == text) return;
   // Blanks cover what is left of a longer line before.
   const int cover = static_cast<int>(shown.size()) - static_cast<int>(std::char_traits<char>::length(text));

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "engine/repetitions.h"
@@ -32,10 +33,14 @@ class ProgressLine {
   ~ProgressLine() { clear(); }
 
   void show(RunStage stage, double fraction);
+  // The comparison of the pairs: how many of them are done.
+  void showPairs(uint64_t done, uint64_t total);
   // Removes the line, leaving the cursor at the start of an empty line.
   void clear();
 
  private:
+  void showText(const char* text);
+
   bool onTerminal;
   std::string shown;  // the text on the line now
 };

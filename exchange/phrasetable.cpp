@@ -10,8 +10,6 @@
 
 namespace iterlex::exchange {
 
-namespace {
-
 void writeCsvField(std::FILE* out, const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) {
     std::fputs(text.c_str(), out);
@@ -24,6 +22,21 @@ void writeCsvField(std::FILE* out, const std::string& text) {
   }
   std::putc('"', out);
 }
+
+nlohmann::ordered_json settingsJson(const AnalysisSettings& s) {
+  nlohmann::ordered_json json = {
+      {"caseSensitive", s.caseSensitive},
+      {"fuzzyLevel", s.fuzzyLevel},
+      {"minWords", s.minWords},
+      {"maxWords", nullptr},
+      {"passes", s.passes},
+      {"weightFunction", weightName(s.weightFunction)},
+  };
+  if (s.maxWords > 0) json["maxWords"] = s.maxWords;
+  return json;
+}
+
+namespace {
 
 nlohmann::ordered_json phrasesJson(const std::vector<ListedPhrase>& rows) {
   nlohmann::ordered_json phrases = nlohmann::ordered_json::array();
@@ -42,19 +55,6 @@ nlohmann::ordered_json phrasesJson(const std::vector<ListedPhrase>& rows) {
 }
 
 }  // namespace
-
-nlohmann::ordered_json settingsJson(const AnalysisSettings& s) {
-  nlohmann::ordered_json json = {
-      {"caseSensitive", s.caseSensitive},
-      {"fuzzyLevel", s.fuzzyLevel},
-      {"minWords", s.minWords},
-      {"maxWords", nullptr},
-      {"passes", s.passes},
-      {"weightFunction", weightName(s.weightFunction)},
-  };
-  if (s.maxWords > 0) json["maxWords"] = s.maxWords;
-  return json;
-}
 
 PhraseTableFormat formatForFileName(std::string_view name) {
   constexpr std::string_view json = ".json";

@@ -25,6 +25,14 @@ inline constexpr const char* standardOutputName = "-";
 // What a phrase table file is, in the words the user is told.
 inline constexpr const char* phraseTableWhat = "the phrase table";
 
+// The settings of a run as the JSON tables carry them: caseSensitive,
+// fuzzyLevel, minWords, maxWords (null when unlimited), passes, weightFunction.
+nlohmann::ordered_json settingsJson(const AnalysisSettings& runSettings);
+
+// A field of a CSV record: quoted when it holds a comma, a quote or a line
+// break, its quotes doubled.
+void writeCsvField(std::FILE* out, const std::string& text);
+
 // JSON for a name ending in ".json" (in any case), else CSV.
 PhraseTableFormat formatForFileName(std::string_view name);
 
@@ -32,10 +40,6 @@ PhraseTableFormat formatForFileName(std::string_view name);
 // and one record per row; weight and cumulative repetitiveness with six
 // decimals and a full stop, as on the phrase list page.
 void writePhrasesCsv(std::FILE* out, const std::vector<ListedPhrase>& rows);
-
-// The settings of a run as the JSON table gives them: {caseSensitive,
-// fuzzyLevel, minWords, maxWords (null when unlimited), passes, weightFunction}.
-nlohmann::ordered_json settingsJson(const AnalysisSettings& runSettings);
 
 // {"settings": {caseSensitive, fuzzyLevel, minWords, maxWords (null when
 // unlimited), passes, weightFunction}, "figures": the object of

@@ -21,20 +21,24 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "engine/figures.h"
 #include "engine/markedtext.h"
+#include "engine/pairpages.h"
 #include "engine/phraselist.h"
 #include "engine/repetitions.h"
 #include "engine/runfigures.h"
 #include "engine/settings.h"
 #include "engine/weights.h"
+#include "exchange/pairtable.h"
 #include "exchange/phrasetable.h"
 #include "ui/Files.h"
 #include "ui/about.h"
 #include "ui/analysisrun.h"
 #include "ui/filter.h"
 #include "ui/fyzzyness.h"
+#include "ui/pairs.h"
 #include "ui/phrschrt.h"
 #include "ui/progressdlg.h"
 #include "ui/wghtform.h"
@@ -78,6 +82,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   Analysis = new AnalysisRun(this);
   RunProgress = new TProgressDlg(Analysis, this);
   connect(Analysis, &AnalysisRun::finished, this, &TForm1::showRunOutcome);
+  connect(Analysis, &AnalysisRun::pairsFinished, this, &TForm1::showComparedPairs);
 
   markedFiles.reset();
   phrasesFile.reset();
@@ -104,6 +109,7 @@ void TForm1::createMenus() {
   Clearfilelist1 = File->addAction(QStringLiteral("&Clear file list"), this, &TForm1::Clearfilelist1Click);
   Editfilelist1 = File->addAction(QStringLiteral("&Select from file list..."), this, &TForm1::Editfilelist1Click);
   Exportphrases1 = File->addAction(QStringLiteral("E&xport phrases..."), this, &TForm1::Exportphrases1Click);
+  Exportpairs1 = File->addAction(QStringLiteral("Export &pairs..."), this, &TForm1::Exportpairs1Click);
   N2 = File->addSeparator();
   Exit1 = File->addAction(QStringLiteral("&Exit"), this, &TForm1::Exit1Click);
   Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -127,6 +133,7 @@ void TForm1::createMenus() {
   Markedtext1 = View->addAction(QStringLiteral("&Marked text"), this, &TForm1::Markedtext1Click);
   Listofphrases1 = View->addAction(QStringLiteral("&List of phrases"), this, &TForm1::Listofphrases1Click);
   Chartofphrases1 = View->addAction(QStringLiteral("&Chart of phrases"), this, &TForm1::Chartofphrases1Click);
+  Pairs1 = View->addAction(QStringLiteral("&Pairs"), this, &TForm1::Pairs1Click);
 
   Options1 = MainMenu1->addMenu(QStringLiteral("&Options"));
   Casesensitiveanalysis1 =
@@ -369,6 +376,27 @@ void TForm1::exportPhrases() {
   if (!written.ok()) showFailure(written);
 }
 
+void TForm1::Exportpairs1Click() { exportPairs(); }
+
+void TForm1::exportPairs() {
+  whenPairsCompared([this] { exportComparedPairs(); });
+}
+
+void TForm1::exportComparedPairs() {
+  platform::Platform& system = platform::current();
+  ExportDialog.defaultExtension = QStringLiteral("csv");
+  ExportDialog.fileName = QStringLiteral("pairs.csv");
+  ExportDialog.multipleSelection = false;
+  const QString name = system.chooseSaveFile(this, ExportDialog);
+  if (name.isEmpty()) return;
+  const std::string path = localName(name);
+  if (!sparesInputs({{path, iterlex::exchange::pairTableWhat}})) return;
+  const RunPairs& pairs = *PairMatrix->pairs();
+  const iterlex::Status written = iterlex::exchange::writePairTable(
+      path, iterlex::exchange::formatForFileName(name.toStdString()), pairs.table, pairs.settings);
+  if (!written.ok()) showFailure(written);
+}
+
 void TForm1::clearFileList() {
   FileList->CheckListBox1->clear();
   Results->clearTable();
@@ -404,7 +432,8 @@ void TForm1::Run() {
   PhraseChart->dropRunPoints();
   run.startTicks = platform::current().processorTicks();
   pendingRun = std::move(run);
-  Analysis->start(pendingRun->files, pendingRun->morphs);
+  const bool pairs = pendingRun->versionComparison && !pendingRun->morphs && pendingRun->files.size() >= 2;
+  Analysis->start(pendingRun->files, pendingRun->morphs, pairs);
 }
 
 // Every control through which the user could read or change the settings,
@@ -412,7 +441,7 @@ void TForm1::Run() {
 // progress. What stays: the file list and chart windows (shown, not changed),
 // About and Exit (which cancels the run first).
 void TForm1::setEngineControlsEnabled(bool enabled) {
-  for (QAction* item : {Open1, Clearfilelist1, Exportphrases1, Run1, Markedtext1, Listofphrases1})
+  for (QAction* item : {Open1, Clearfilelist1, Exportphrases1, Exportpairs1, Run1, Markedtext1, Listofphrases1, Pairs1})
     item->setEnabled(enabled);
   for (QMenu* menu : {P1, Options1}) {
     for (QAction* item : menu->actions()) item->setEnabled(enabled);
@@ -445,6 +474,7 @@ void TForm1::showRunOutcome(const iterlex::RunOutcome& outcome) {
                         iterlex::settings};
     Results->showProcessingTime((endTicks - run.startTicks) * 1000 / system.ticksPerSecond());
     Results->showRun(outcome.figures, run.names, run.versionComparison);
+    showRunPairs(run.versionComparison && !run.morphs, run.files.size());
     if (!outcome.pages.ok() && !closeWhenRunEnds) showPagesFailure(outcome);
   }
   emit runEnded();
@@ -477,6 +507,52 @@ void TForm1::showPagesFailure(const iterlex::RunOutcome& outcome) {
        platform::Icon::Warning);
 }
 
+// The pairs of a run that completed: the matrix shows them, or says why there are none.
+void TForm1::showRunPairs(bool versionComparison, size_t files) {
+  iterlex::Status reason;
+  std::shared_ptr<const RunPairs> pairs = Analysis->takePairs(reason);
+  QString why;
+  if (!versionComparison)
+    why = QStringLiteral("The pairs are compared in a Version comparison; the last run was not one.");
+  else if (files < 2)
+    why = QStringLiteral("The last Version comparison had one file only: there is no pair to show.");
+  else if (!reason.ok())
+    why = QStringLiteral("The pairs could not be compared: %1").arg(QString::fromLocal8Bit(reason.message.c_str()));
+  PairMatrix->showPairs(std::move(pairs), why);
+}
+
+void TForm1::whenPairsCompared(std::function<void()> next) {
+  if (!PairMatrix->pairs()) {
+    tell(PairMatrix->missing(), platform::Icon::Information);
+    return;
+  }
+  if (PairMatrix->compared()) {
+    next();
+    return;
+  }
+  if (Analysis->inProgress()) return;
+  // The worker compares a copy; the matrix keeps what it shows until then.
+  afterPairs = std::move(next);
+  setEngineControlsEnabled(false);
+  Analysis->comparePairs(std::make_shared<RunPairs>(*PairMatrix->pairs()));
+}
+
+// The worker has compared the pairs, or stopped, and the engine's state is
+// the window's again; a cancel leaves the pairs to be compared another time.
+void TForm1::showComparedPairs(const iterlex::Status& status) {
+  setEngineControlsEnabled(true);
+  iterlex::Status reason;
+  std::shared_ptr<const RunPairs> compared = Analysis->takePairs(reason);
+  const std::function<void()> next = std::exchange(afterPairs, {});
+  if (compared) {
+    PairMatrix->showPairs(std::move(compared));
+    if (next && !closeWhenRunEnds) next();
+  } else if (status.code != iterlex::StatusCode::Cancelled && !closeWhenRunEnds) {
+    showFailure(status);
+  }
+  if (closeWhenRunEnds) close();
+}
+
 std::vector<std::string> TForm1::lastRunInputs() const {
   std::vector<std::string> inputs = selectedFiles;
   if (lastRun && lastRun->report.task == iterlex::exchange::Task::morphs) inputs.push_back(iterlex::morphsFileName);
@@ -498,6 +574,10 @@ void TForm1::tell(const QString& text, platform::Icon icon) {
 void TForm1::Markedtext1Click() { Mark(); }
 
 void TForm1::Listofphrases1Click() { phrases(); }
+
+void TForm1::Pairs1Click() {
+  whenPairsCompared([] { showModeless(PairMatrix); });
+}
 
 // Writes the marked-text pages of the last run again and opens each.
 void TForm1::Mark() {
@@ -540,6 +620,23 @@ void TForm1::phrases() {
   phrasesFile = path;
   writtenPages.wrote(path);
   openPage(name, platform::textFallbackProgram());
+}
+
+// Writes the side-by-side page of a pair into the working directory, under
+// the name it has among iterlex-cli's pages, and opens it.
+void TForm1::openPairPage(int i, int j) {
+  if (!PairMatrix->compared() || Analysis->inProgress()) return;
+  const QString name = QString::fromStdString(iterlex::pairPageName(i, j));
+  const std::string path = localName(QFileInfo(name).absoluteFilePath());
+  if (!sparesInputs({{path, iterlex::pairPageWhat}})) return;
+  writtenPages.remove(path);
+  const iterlex::Status written = writePairPageFile(*PairMatrix->pairs(), i, j, path);
+  if (!written.ok()) {
+    showFailure(written);
+    return;
+  }
+  writtenPages.wrote(path);
+  openPage(QFile::decodeName(path.c_str()), platform::documentFallbackProgram());
 }
 
 // Opens a page with the program associated with it, else with the fall-back

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,11 @@ class TForm1 : public QMainWindow {
   // Asks for a file name and writes the listed phrases of the last run there,
   // as JSON when the name ends in ".json", else as CSV.
   void exportPhrases();
+  // Likewise the pair table of the last Version comparison.
+  void exportPairs();
+  // Writes the side-by-side page of files i and j of the last Version
+  // comparison into the working directory and opens it.
+  void openPairPage(int i, int j);
 
   QMenuBar* MainMenu1;
   QMenu* File;
@@ -64,6 +70,7 @@ class TForm1 : public QMainWindow {
   QAction* Clearfilelist1;
   QAction* Editfilelist1;
   QAction* Exportphrases1;
+  QAction* Exportpairs1;
   QAction* N2;
   QAction* Exit1;
   QMenu* P1;
@@ -76,6 +83,7 @@ class TForm1 : public QMainWindow {
   QAction* Markedtext1;
   QAction* Listofphrases1;
   QAction* Chartofphrases1;
+  QAction* Pairs1;
   QMenu* Options1;
   QAction* Casesensitiveanalysis1;
   QAction* Inputfilter1;
@@ -144,6 +152,7 @@ class TForm1 : public QMainWindow {
   void Clearfilelist1Click();
   void Editfilelist1Click();
   void Exportphrases1Click();
+  void Exportpairs1Click();
   void Exit1Click();
   void Repetitiveness1Click();
   void Versioncomparison1Click();
@@ -153,6 +162,7 @@ class TForm1 : public QMainWindow {
   void Markedtext1Click();
   void Listofphrases1Click();
   void Chartofphrases1Click();
+  void Pairs1Click();
   void Casesensitiveanalysis1Click();
   void Inputfilter1Click();
   void Weightfunctions1Click();
@@ -188,6 +198,12 @@ class TForm1 : public QMainWindow {
   void showRunOutcome(const iterlex::RunOutcome& outcome);
   void showFailure(const iterlex::Status& status);
   void showPagesFailure(const iterlex::RunOutcome& outcome);
+  void showRunPairs(bool versionComparison, size_t files);
+  // Calls next once the pairs of the last Version comparison are compared:
+  // at once when they are, else after comparing them beside the window.
+  void whenPairsCompared(std::function<void()> next);
+  void showComparedPairs(const iterlex::Status& status);
+  void exportComparedPairs();
   // The files the last run read: the listed files and, in the Morphs task,
   // the word list that its page is made from.
   std::vector<std::string> lastRunInputs() const;
@@ -212,6 +228,8 @@ class TForm1 : public QMainWindow {
     qint64 startTicks = 0;
   };
   std::optional<PendingRun> pendingRun;
+  // What to do once the pairs being compared are.
+  std::function<void()> afterPairs;
   bool closeWhenRunEnds = false;
 };
 
