@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <new>
 
 #include "engine/inputguard.h"
@@ -46,6 +47,49 @@ void applyRequest(const Request& request) {
   for (const auto& [byte, charClass] : request.byteClasses) inputFilter[byte] = charClass;
 }
 
+// The pair table of the run's inputs, the files among them read once into
+// memory; progress is reported as the stage Pairs, at most once a percent.
+Status comparePairsOf(const Request& request, const RunOutcome& outcome, const RunControl& control,
+                      PairTable& table) {
+  std::vector<std::string> names;
+  for (const Input& input : request.inputs) names.push_back(input.name);
+  // The run of two inputs, which began from the start-up state, is the pair's own run.
+  if (names.size() == 2) {
+    table = pairTableOfLastRun(names, outcome.figures.similarities);
+    return {};
+  }
+  std::vector<Input> inputs = request.inputs;
+  for (Input& input : inputs) {
+    if (input.text) continue;
+    std::vector<Input> loaded;
+    if (Status status = loadInputs({input.name}, loaded); !status.ok()) return status;
+    input = std::move(loaded.front());
+  }
+  double reported = -1.0;
+  PairControl pairControl;
+  if (control.progress) {
+    pairControl.progress = [&](uint64_t done, uint64_t total) {
+      const double share = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
+      if (share < reported + 0.01 && done != total) return;
+      reported = share;
+      control.progress(RunStage::Pairs, share);
+    };
+  }
+  pairControl.cancel = control.cancel;
+  return comparePairs(inputs, table, &pairControl);
+}
+
+// The full names of the files that outputs put in place, without the Morphs word list.
+std::vector<std::string> pagesOf(const OutputSet& outputs, const RunFiles& files) {
+  std::error_code error;
+  const std::filesystem::path wordList =
+      std::filesystem::absolute(std::filesystem::path(files.folder) / morphsFileName, error).lexically_normal();
+  std::vector<std::string> pages;
+  for (const std::string& name : outputs.committed())
+    if (error || name != wordList.string()) pages.push_back(name);
+  return pages;
+}
+
 // What the run leaves, read while the engine still holds it.
 void collectAnswer(const Request& request, std::vector<std::string> names, RunOutcome& outcome, int64_t cpuNs,
                    Answer& answer) {
@@ -54,7 +98,6 @@ void collectAnswer(const Request& request, std::vector<std::string> names, RunOu
   answer.figuresJson = exchange::jsonText(exchange::figuresJson(report));
   answer.settingsJson = exchange::jsonText(exchange::settingsJson(settings));
   answer.phrases = listedPhrases(morphs);
-  answer.pageNames.assign(outcome.pageNames.rbegin(), outcome.pageNames.rend());
 }
 
 Answer runLocked(const Request& request, const RunControl& control) {
@@ -69,16 +112,22 @@ Answer runLocked(const Request& request, const RunControl& control) {
     return answer;
   }
   std::vector<double> similarities(request.inputs.size(), 0.0);
+  // The run's files wait here until the pairs are done too.
+  OutputSet outputs(control.cancel);
   const int64_t started = threadCpuNanoseconds();
-  RunOutcome outcome = runAnalysis(request.inputs, similarities.data(), morphs, request.files, &control);
+  RunOutcome outcome = runAnalysis(request.inputs, similarities.data(), morphs, request.files, &control, &outputs);
   const int64_t cpuNs = threadCpuNanoseconds() - started;
-  if (!outcome.status.ok()) {
-    answer.status = std::move(outcome.status);
-  } else if (!outcome.pages.ok()) {
-    answer.status = std::move(outcome.pages);
-  } else {
-    collectAnswer(request, std::move(names), outcome, cpuNs, answer);
+  Status status = !outcome.status.ok() ? std::move(outcome.status) : std::move(outcome.pages);
+  if (status.ok() && request.pairs) status = comparePairsOf(request, outcome, control, answer.pairs);
+  if (status.ok()) status = outputs.commit();
+  if (!status.ok()) {
+    outputs.abandon();
+    Answer failed;
+    failed.status = std::move(status);
+    return failed;
   }
+  answer.pageNames = pagesOf(outputs, request.files);
+  collectAnswer(request, std::move(names), outcome, cpuNs, answer);
   return answer;
 }
 

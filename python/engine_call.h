@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/charclass.h"
+#include "engine/pairs.h"
 #include "engine/phraselist.h"
 #include "engine/reader.h"
 #include "engine/repetitions.h"
@@ -33,6 +34,7 @@ struct Request {
   // order given; later ones win.
   std::vector<std::pair<unsigned char, CharClass>> byteClasses;
   RunFiles files;  // files.pages false: the run writes no file at all
+  bool pairs = false;  // also the similarity of every pair of inputs (task version)
 };
 
 struct Answer {
@@ -50,14 +52,17 @@ struct Answer {
   std::string settingsJson;  // the settings object of the JSON phrase table, as text
   std::vector<ListedPhrase> phrases;
   std::vector<std::string> pageNames;  // the pages written, in input order
+  PairTable pairs;                     // when asked for
 };
 
 // Runs request as a fresh iterlex-cli process with the same options would:
 // resets the engine to its start-up state (settings, input filter, UTF-8
-// decoding on), applies the request's settings and byte classes, and
-// analyses. Waits for the engine's lock first; a cancel while it waits ends
-// the call with Cancelled. Thread-safe: calls from several threads run one
-// after the other.
+// decoding on), applies the request's settings and byte classes, analyses,
+// and compares the pairs when asked (in this process alone: its other
+// threads rule out forking workers). The files of the run take their places
+// only when all of it is done. Waits for the engine's lock first; a cancel
+// while it waits ends the call with Cancelled. Thread-safe: calls from
+// several threads run one after the other.
 Answer runRequest(const Request& request, const RunControl& control);
 
 // One progress report of a run.

@@ -28,7 +28,8 @@ namespace {
 constexpr int pollMilliseconds = 20;
 
 // The names of the stages as the progress callable gets them, in the order of RunStage.
-constexpr const char* stageNames[] = {"reading", "finding-phrases", "counting", "selecting", "figures", "pages"};
+constexpr const char* stageNames[] = {"reading", "finding-phrases", "counting", "selecting", "figures", "pages",
+                                      "pairs"};
 
 const char* stageName(RunStage stage) { return stageNames[static_cast<int>(stage)]; }
 
@@ -75,7 +76,8 @@ std::vector<Input> inputsOf(const py::list& inputs) {
 
 Request requestOf(const py::list& inputs, const std::string& task, int32_t fuzzy, const std::string& weight,
                   int32_t minWords, int32_t maxWords, int32_t passes, bool caseSensitive,
-                  const std::vector<std::pair<int, std::string>>& byteClasses, const py::object& pages) {
+                  const std::vector<std::pair<int, std::string>>& byteClasses, const py::object& pages,
+                  bool pairs) {
   Request request;
   request.inputs = inputsOf(inputs);
   request.task = taskNamed(task);
@@ -95,6 +97,8 @@ Request requestOf(const py::list& inputs, const std::string& task, int32_t fuzzy
   request.files.pages = !pages.is_none();
   request.files.wordList = request.files.pages;
   if (request.files.pages) request.files.folder = bytesOf(pages, "pages");
+  if (pairs && request.task != exchange::Task::version) throw py::value_error("pairs: only for the task version");
+  request.pairs = pairs;
   return request;
 }
 
@@ -145,7 +149,36 @@ const char* statusCodeName(StatusCode code) {
   return "unknown";
 }
 
-py::dict answerOf(Answer& answer) {
+// The pair table as columns, one list per field, one row per ordered pair
+// (a, b), a != b, in the order of the command line's pair tables; a and b are
+// indices of the inputs.
+py::dict pairColumns(const PairTable& table) {
+  const uint32_t n = table.fileCount();
+  const size_t rows = static_cast<size_t>(n) * (n > 0 ? n - 1 : 0);
+  py::list a(rows), b(rows), similarity(rows), shared(rows), words(rows);
+  size_t row = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    for (uint32_t j = 0; j < n; ++j) {
+      if (i == j) continue;
+      const PairSide& side = table.side(i, j);
+      setItem(a.ptr(), row, PyLong_FromUnsignedLong(i));
+      setItem(b.ptr(), row, PyLong_FromUnsignedLong(j));
+      setItem(similarity.ptr(), row, PyFloat_FromDouble(side.similarity));
+      setItem(shared.ptr(), row, PyLong_FromUnsignedLong(side.shared));
+      setItem(words.ptr(), row, PyLong_FromUnsignedLong(side.words));
+      ++row;
+    }
+  }
+  py::dict columns;
+  columns["a"] = a;
+  columns["b"] = b;
+  columns["similarity"] = similarity;
+  columns["sharedTokens"] = shared;
+  columns["wordTokens"] = words;
+  return columns;
+}
+
+py::dict answerOf(Answer& answer, bool pairs) {
   if (answer.fault == Answer::Fault::outOfMemory) throw std::bad_alloc();
   if (answer.fault == Answer::Fault::other) throw std::runtime_error(answer.status.message);
   py::dict result;
@@ -160,6 +193,7 @@ py::dict answerOf(Answer& answer) {
   py::list pages;
   for (const std::string& page : answer.pageNames) pages.append(py::bytes(page));
   result["pages"] = pages;
+  if (pairs) result["pairs"] = pairColumns(answer.pairs);
   return result;
 }
 
@@ -184,10 +218,10 @@ void watch(BackgroundRun& run, const py::object& progress) {
 py::dict run(const py::list& inputs, const std::string& task, int32_t fuzzy, const std::string& weight,
              int32_t minWords, int32_t maxWords, int32_t passes, bool caseSensitive,
              const std::vector<std::pair<int, std::string>>& byteClasses, const py::object& pages,
-             const py::object& progress) {
+             const py::object& progress, bool pairs) {
   const Watching guard;
   BackgroundRun background(
-      requestOf(inputs, task, fuzzy, weight, minWords, maxWords, passes, caseSensitive, byteClasses, pages),
+      requestOf(inputs, task, fuzzy, weight, minWords, maxWords, passes, caseSensitive, byteClasses, pages, pairs),
       !progress.is_none());
   try {
     watch(background, progress);
@@ -202,7 +236,7 @@ py::dict run(const py::list& inputs, const std::string& task, int32_t fuzzy, con
     py::gil_scoped_release released;
     answer = background.finish();
   }
-  return answerOf(answer);
+  return answerOf(answer, pairs);
 }
 
 }  // namespace
@@ -221,14 +255,15 @@ PYBIND11_MODULE(_iterlex, m) {
   m.attr("BYTE_CLASS_NAMES") = py::tuple(classes);
   py::dict stages;
   for (RunStage stage : {RunStage::Reading, RunStage::FindingPhrases, RunStage::Counting, RunStage::Selecting,
-                         RunStage::Figures, RunStage::Pages})
+                         RunStage::Figures, RunStage::Pages, RunStage::Pairs})
     stages[python::stageName(stage)] = runStageText(stage);
   m.attr("STAGE_TEXTS") = stages;
   m.def("run", &python::run, py::arg("inputs"), py::arg("task"), py::arg("fuzzy"), py::arg("weight"),
         py::arg("min_words"), py::arg("max_words"), py::arg("passes"), py::arg("case_sensitive"),
-        py::arg("byte_classes"), py::arg("pages"), py::arg("progress"),
+        py::arg("byte_classes"), py::arg("pages"), py::arg("progress"), py::arg("pairs"),
         "Runs one analysis. inputs: a list of (name, text) with bytes for both and text None for a file; "
         "max_words -1 for no limit; byte_classes: (byte, class name) pairs; pages: a folder as bytes, or None "
-        "for no file at all; progress: None or a callable (stage, share). Returns a dict: figures and settings "
-        "as JSON text, phrases as columns, pages as bytes; or error: (kind, message, path).");
+        "for no file at all; progress: None or a callable (stage, share); pairs: also the pair table (task "
+        "version). Returns a dict: figures and settings as JSON text, phrases (and pairs) as columns, pages as "
+        "bytes; or error: (kind, message, path).");
 }

@@ -21,7 +21,7 @@ settings once per process, so calls from several threads wait for each other
 """
 
 from . import _iterlex, _options
-from ._result import PHRASE_FIELDS, Result, failure
+from ._result import PAIR_FIELDS, PHRASE_FIELDS, Result, failure
 
 __version__ = _iterlex.__version__
 
@@ -31,7 +31,7 @@ BYTE_CLASSES = _options.BYTE_CLASSES
 # The stages a progress callable is told, with what the programs call them.
 STAGES = dict(_iterlex.STAGE_TEXTS)
 
-__all__ = ["analyse", "Result", "TASKS", "WEIGHTS", "BYTE_CLASSES", "STAGES", "PHRASE_FIELDS"]
+__all__ = ["analyse", "Result", "TASKS", "WEIGHTS", "BYTE_CLASSES", "STAGES", "PHRASE_FIELDS", "PAIR_FIELDS"]
 
 
 def analyse(
@@ -82,12 +82,16 @@ def analyse(
             the folder as it was.
         progress: None, or a callable(stage, share) called on this thread
             as the run goes on: stage is one of iterlex.STAGES ("reading",
-            "finding-phrases", "counting", "selecting", "figures", "pages"),
+            "finding-phrases", "counting", "selecting", "figures", "pages",
+            and with pairs=True "pairs"),
             share the part of that stage that is done, 0.0 to 1.0. The run
             waits while it runs; it cannot start another analyse().
-        pairs: ask for the similarity of every pair of inputs (task
-            "version" only). Not available yet: True raises
-            NotImplementedError.
+        pairs: also compare every pair of inputs (task "version" only): the
+            result's pairs then hold, for every ordered pair (a, b), the
+            share of a's word tokens that recur in b when a and b alone are
+            compared, a first, exactly as ``iterlex-cli --task=version A B``
+            gives it. The pairs are compared one after the other, in this
+            process.
 
     The analysis runs without the GIL. Ctrl-C (KeyboardInterrupt) stops it
     within a fraction of a second and leaves no file written; so does an
@@ -98,7 +102,7 @@ def analyse(
     Raises ValueError for a bad option value or input name (the message
     names the option), TypeError for inputs of the wrong kind, OSError (with
     the name) for a file that cannot be read or a page that cannot be
-    written, NotImplementedError for pairs=True.
+    written.
     """
     names, converted = _options.inputs(inputs)
     arguments = dict(
@@ -112,11 +116,10 @@ def analyse(
         byte_classes=_options.byte_classes(byte_classes),
         pages=_options.pages(pages),
         progress=_options.progress(progress),
+        pairs=_options.flag("pairs", pairs),
     )
-    if _options.flag("pairs", pairs):
-        if arguments["task"] != "version":
-            raise ValueError("pairs: the pair table belongs to the Version comparison; give task='version'")
-        raise NotImplementedError("pairs: the table of pair similarities is not available in this version of iterlex")
+    if arguments["pairs"] and arguments["task"] != "version":
+        raise ValueError("pairs: the pair table belongs to the Version comparison; give task='version'")
     answer = _iterlex.run(converted, **arguments)
     if "error" in answer:
         in_memory = {name for name, (_, text) in zip(names, converted) if text is not None}

@@ -8,6 +8,7 @@ import os
 import stat
 
 PHRASE_FIELDS = ("rank", "words", "wordCount", "count", "frequency", "weight", "cumulativeRepetitiveness")
+PAIR_FIELDS = ("a", "b", "similarity", "sharedTokens", "wordTokens")
 
 
 class Result:
@@ -32,7 +33,11 @@ class Result:
         settings: dict with the settings of the run as ``--phrases-json``
             gives them: caseSensitive, fuzzyLevel, minWords, maxWords (None
             when unlimited), passes, weightFunction.
-        pairs: the pair table when analyse() was asked for it, else None.
+        pairs: with analyse(..., pairs=True), one dict per ordered pair of
+            inputs with the fields of ``iterlex-cli --pairs-csv``, in its
+            order: a and b (the names as given), similarity (the share of a's
+            word tokens that recur in b, unrounded), sharedTokens and
+            wordTokens (the counts it is the quotient of); else None.
         pages: the names of the files the run wrote (with pages=FOLDER), in
             input order.
     """
@@ -43,20 +48,34 @@ class Result:
             entry["name"] = name
         self.files = [dict(entry) for entry in self.figures["files"]]
         self.settings = json.loads(answer["settings"])
-        self.pairs = None
         self.pages = [os.fsdecode(page) for page in answer["pages"]]
         self._columns = answer["phrases"]
+        self._names = list(names)
+        self._pair_columns = answer.get("pairs")
 
     @functools.cached_property
     def phrases(self):
         columns = [self._columns[field] for field in PHRASE_FIELDS]
         return [dict(zip(PHRASE_FIELDS, row)) for row in zip(*columns)]
 
+    @functools.cached_property
+    def pairs(self):
+        if self._pair_columns is None:
+            return None
+        columns = self._named_pair_columns()
+        return [dict(zip(PAIR_FIELDS, row)) for row in zip(*(columns[field] for field in PAIR_FIELDS))]
+
+    def _named_pair_columns(self):
+        columns = dict(self._pair_columns)
+        for side in ("a", "b"):
+            columns[side] = [self._names[i] for i in columns[side]]
+        return columns
+
     def to_pandas(self, table="phrases"):
         """A table of the result as a pandas DataFrame: "phrases" (the
-        default; one row per listed phrase, columns as in ``phrases``) or
-        "files" (name and similarity). Needs pandas (the Debian package
-        python3-pandas)."""
+        default; one row per listed phrase, columns as in ``phrases``),
+        "files" (name and similarity) or "pairs" (with pairs=True; columns as
+        in ``pairs``). Needs pandas (the Debian package python3-pandas)."""
         try:
             import pandas
         except ImportError:
@@ -65,7 +84,11 @@ class Result:
             return pandas.DataFrame({field: self._columns[field] for field in PHRASE_FIELDS}, columns=PHRASE_FIELDS)
         if table == "files":
             return pandas.DataFrame(self.files, columns=["name", "similarity"])
-        raise ValueError(f"table: expected 'phrases' or 'files', not {table!r}")
+        if table == "pairs" and self._pair_columns is not None:
+            return pandas.DataFrame(self._named_pair_columns(), columns=PAIR_FIELDS)
+        if table == "pairs":
+            raise ValueError("table: the result has no pairs; ask analyse() for them with pairs=True")
+        raise ValueError(f"table: expected 'phrases', 'files' or 'pairs', not {table!r}")
 
     def __repr__(self):
         f = self.figures

@@ -32,12 +32,13 @@ def cli_arguments(options):
     return arguments
 
 
-def run_cli(paths, options, cwd):
+def run_cli(paths, options, cwd, table="--phrases-json=-"):
     """The JSON phrase table of iterlex-cli on the files: settings, figures
-    and phrases. Runs in cwd, where the Morphs task writes its word list."""
+    and phrases; or with table="--pairs-json=-" its JSON pair table. Runs in
+    cwd, where the Morphs task writes its word list."""
     if not CLI:
         pytest.skip("ITERLEX_CLI is not set")
-    command = [CLI, "--no-marked-text", "--phrases-json=-", *cli_arguments(options), "--", *map(str, paths)]
+    command = [CLI, "--no-marked-text", table, *cli_arguments(options), "--", *map(str, paths)]
     result = subprocess.run(command, cwd=cwd, capture_output=True, timeout=60)
     assert result.returncode == 0, result.stderr.decode(errors="replace")
     return json.loads(result.stdout)

@@ -200,9 +200,9 @@ def test_progress_goes_through_the_stages_on_the_calling_thread(tmp_path):
     iterlex.analyse([TORTOISE], pages=tmp_path,
                     progress=lambda stage, share: calls.append((stage, share, threading.get_ident())))
     stages = [stage for stage, _, _ in calls]
-    assert list(dict.fromkeys(stages)) == list(iterlex.STAGES)
+    assert list(dict.fromkeys(stages)) == [stage for stage in iterlex.STAGES if stage != "pairs"]
     assert all(0.0 <= share <= 1.0 for _, share, _ in calls)
-    for stage in iterlex.STAGES:
+    for stage in set(stages):
         shares = [share for s, share, _ in calls if s == stage]
         assert shares[0] == 0.0 and shares == sorted(shares)
     assert {thread for _, _, thread in calls} == {threading.get_ident()}
@@ -289,8 +289,38 @@ def test_tables():
     assert list(frame.columns) == list(iterlex.PHRASE_FIELDS)
     assert frame.to_dict("records") == result.phrases
     assert result.to_pandas("files")["similarity"].tolist() == [f["similarity"] for f in result.files]
+    with pytest.raises(ValueError, match="^table: "):
+        result.to_pandas("pairs")
+    paired = iterlex.analyse([TORTOISE, REVISED, ("x", "the hare ran")], task="version", pairs=True)
+    assert paired.to_pandas("pairs").to_dict("records") == paired.pairs
 
 
-def test_the_pair_table_is_not_there_yet():
-    with pytest.raises(NotImplementedError, match="^pairs: "):
-        iterlex.analyse([TORTOISE, REVISED], task="version", pairs=True)
+def test_pairs_give_what_the_command_line_gives(tmp_path):
+    rng = random.Random(19)
+    for case in range(6):
+        texts = [random_text(rng) for _ in range(rng.randint(2, 4))]
+        options = rng.choice([{}, {"fuzzy": 50}, {"case_sensitive": True, "min_words": 3}])
+        paths = []
+        for i, data in enumerate(texts):
+            paths.append(tmp_path / f"{case}-{i}.txt")
+            paths[-1].write_bytes(data)
+        expected = run_cli(paths, dict(options, task="version"), tmp_path, table="--pairs-json=-")
+        shares = []
+        result = iterlex.analyse([(str(path), data) for path, data in zip(paths, texts)], task="version", pairs=True,
+                                 progress=lambda stage, share: stage == "pairs" and shares.append(share), **options)
+        assert result.pairs == expected["pairs"], (texts, options)
+        assert result.settings == expected["settings"]
+        if len(texts) > 2:
+            assert shares[-1] == 1.0 and shares == sorted(shares)
+    assert iterlex.analyse([TORTOISE, REVISED], task="version").pairs is None
+
+
+def test_a_run_stopped_while_comparing_pairs_writes_nothing(tmp_path):
+    def stop(stage, share):
+        if stage == "pairs" and share > 0:
+            raise KeyboardInterrupt
+
+    with pytest.raises(KeyboardInterrupt):
+        iterlex.analyse([TORTOISE, REVISED, ("x", "the hare ran")], task="version", pairs=True, pages=tmp_path,
+                        progress=stop)
+    assert os.listdir(tmp_path) == []
