@@ -64,6 +64,8 @@ std::vector<Input> inputsOf(const py::list& inputs) {
   std::vector<Input> converted;
   converted.reserve(inputs.size());
   for (const py::handle item : inputs) {
+    if (!PyTuple_Check(item.ptr()) || PyTuple_GET_SIZE(item.ptr()) != 2)
+      throw py::type_error("inputs: expected (name, text) tuples");
     const py::tuple pair = py::reinterpret_borrow<py::tuple>(item);
     std::string name = bytesOf(pair[0], "input name");
     if (pair[1].is_none())
