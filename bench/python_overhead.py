@@ -9,14 +9,19 @@ in turn as a file name and as one str read beforehand, the given number of
 times each. For every call it takes the processor time of the whole call to
 iterlex.analyse() (all threads of this process) and the processor time of the
 engine's run within it (the call's figures["cpuSeconds"]), so both are
-measured under the same load; the module's share is their quotient less one.
-It prints the least of each time, the median quotient and the target (5 % for
-a file, 10 % for a str), the processor time of iterlex-cli --json on the same
-file beside it (its whole process, under GNU time), and what turning the
-phrases into dicts and into a pandas table costs on first use.
+measured under the same load; the difference is the module's own time. It
+prints the least of each, and the module's share: its least own time over the
+engine's least time, the figure checked against the target (5 % for a file,
+10 % for a str), since the machine may be shared and the least is what the
+work itself costs; and beside it the median of the rounds' shares, which
+includes what the load and the system's handing out of memory add. Then the
+processor time of iterlex-cli --json on the same file (its whole process,
+under GNU time), and what turning the phrases into dicts and into a pandas
+table costs on first use.
 
 Then it stops the analysis of the file with SIGINT (Ctrl-C), sent from a
-second thread as each stage begins, and prints how long it took from the
+second thread as each stage begins (for the stage "pairs", the Version
+comparison of three copies of the book with pairs=True), and prints how long it took from the
 signal to the KeyboardInterrupt out of analyse() (target: 0.2 s) and whether
 the run left a file in its pages folder (it must not). It exits 1 when a
 target is missed.
@@ -59,26 +64,29 @@ def first_use(action):
     return time.process_time() - started
 
 
-def cancel_latency(iterlex, corpus, stage):
+def cancel_latency(iterlex, inputs, stage, **options):
     """Seconds from a SIGINT sent as stage begins to the KeyboardInterrupt,
     and the files the run left in its pages folder; None when the run ended
     before the signal stopped it."""
     with tempfile.TemporaryDirectory() as folder:
-        begun, sent = threading.Event(), []
+        begun, ended, sent = threading.Event(), threading.Event(), []
 
         def interrupt():
             begun.wait()
-            sent.append(time.monotonic())
-            os.kill(os.getpid(), signal.SIGINT)
+            if not ended.is_set():
+                sent.append(time.monotonic())
+                os.kill(os.getpid(), signal.SIGINT)
 
         interrupter = threading.Thread(target=interrupt)
         interrupter.start()
+        stopped = None
         try:
-            iterlex.analyse([corpus], pages=folder, progress=lambda s, share: s == stage and begun.set())
-            stopped = None
+            iterlex.analyse(inputs, pages=folder, progress=lambda s, share: s == stage and begun.set(), **options)
+            ended.set()
         except KeyboardInterrupt:
             stopped = time.monotonic()
         finally:
+            ended.set()
             begun.set()
             interrupter.join()
         return (None if stopped is None else stopped - sent[0]), os.listdir(folder)
@@ -110,14 +118,16 @@ def main():
 
     print(f"{corpus}: {result.figures['wordTokenCount']} tokens, {result.figures['listedPhrases']} listed phrases, "
           f"{args.rounds} rounds; processor seconds, least of the rounds")
-    print(f"{'input':6} {'analyse()':>10} {'engine':>8} {'module share':>13} {'target':>7}")
+    print(f"{'input':6} {'analyse()':>10} {'engine':>8} {'module':>8} {'share':>7} {'target':>7} {'median share':>13}")
     missed = False
     for name in cases:
-        share = statistics.median(c / e for c, e in zip(calls[name], engine[name])) - 1
+        own = min(c - e for c, e in zip(calls[name], engine[name]))
+        share = own / min(engine[name])
+        median = statistics.median(c / e for c, e in zip(calls[name], engine[name])) - 1
         ok = share <= TARGETS[name]
         missed |= not ok
-        print(f"{name:6} {min(calls[name]):10.3f} {min(engine[name]):8.3f} {share:12.1%} {TARGETS[name]:7.0%}"
-              f"{'' if ok else '  MISSED'}")
+        print(f"{name:6} {min(calls[name]):10.3f} {min(engine[name]):8.3f} {own:8.3f} {share:7.1%} "
+              f"{TARGETS[name]:7.0%} {median:13.1%}{'' if ok else '  MISSED'}")
     print(f"iterlex-cli --json, whole process: {min(cli):.3f}")
     print(f"first use of result.phrases (list of dicts): {first_use(lambda: result.phrases):.3f}")
     try:
@@ -128,8 +138,12 @@ def main():
         print("pandas is not installed: to_pandas() not timed")
 
     print(f"Ctrl-C as a stage begins, to the KeyboardInterrupt (target {CANCEL_TARGET} s):")
+    copies = [corpus, ("copy 2", text), ("copy 3", text)]
     for stage in iterlex.STAGES:
-        latency, left = cancel_latency(iterlex, corpus, stage)
+        if stage == "pairs":
+            latency, left = cancel_latency(iterlex, copies, stage, task="version", pairs=True)
+        else:
+            latency, left = cancel_latency(iterlex, [corpus], stage)
         ok = latency is not None and latency <= CANCEL_TARGET and not left
         missed |= not ok
         shown = "the run ended first" if latency is None else f"{latency * 1000:.0f} ms"

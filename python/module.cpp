@@ -60,6 +60,15 @@ std::string bytesOf(const py::handle& object, const char* what) {
   return std::string(PyBytes_AS_STRING(object.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(object.ptr())));
 }
 
+// The bytes of a text: a bytes object's, or an ASCII str's characters, which
+// are their own UTF-8 and are copied straight from the str.
+std::string textOf(const py::handle& object) {
+  PyObject* text = object.ptr();
+  if (PyUnicode_Check(text) && PyUnicode_IS_ASCII(text))
+    return std::string(static_cast<const char*>(PyUnicode_DATA(text)), static_cast<size_t>(PyUnicode_GET_LENGTH(text)));
+  return bytesOf(object, "input text");
+}
+
 std::vector<Input> inputsOf(const py::list& inputs) {
   std::vector<Input> converted;
   converted.reserve(inputs.size());
@@ -71,7 +80,7 @@ std::vector<Input> inputsOf(const py::list& inputs) {
     if (pair[1].is_none())
       converted.push_back(Input::file(std::move(name)));
     else
-      converted.push_back(Input{std::move(name), std::make_shared<const std::string>(bytesOf(pair[1], "input text"))});
+      converted.push_back(Input{std::move(name), std::make_shared<const std::string>(textOf(pair[1]))});
   }
   return converted;
 }
@@ -263,7 +272,8 @@ PYBIND11_MODULE(_iterlex, m) {
   m.def("run", &python::run, py::arg("inputs"), py::arg("task"), py::arg("fuzzy"), py::arg("weight"),
         py::arg("min_words"), py::arg("max_words"), py::arg("passes"), py::arg("case_sensitive"),
         py::arg("byte_classes"), py::arg("pages"), py::arg("progress"), py::arg("pairs"),
-        "Runs one analysis. inputs: a list of (name, text) with bytes for both and text None for a file; "
+        "Runs one analysis. inputs: a list of (name, text) with bytes for the name and bytes, an ASCII str or "
+        "None (a file) for the text; "
         "max_words -1 for no limit; byte_classes: (byte, class name) pairs; pages: a folder as bytes, or None "
         "for no file at all; progress: None or a callable (stage, share); pairs: also the pair table (task "
         "version). Returns a dict: figures and settings as JSON text, phrases (and pairs) as columns, pages as "

@@ -146,6 +146,10 @@ def _checked_name(name, what):
 
 
 def _text_bytes(name, text):
+    """The text as bytes, or an ASCII str as it is: its characters are its
+    UTF-8 bytes, which the engine copies without encoding them first."""
+    if isinstance(text, str) and text.isascii():
+        return text
     if isinstance(text, str):
         try:
             return text.encode("utf-8", "surrogateescape")
@@ -157,7 +161,8 @@ def _text_bytes(name, text):
 
 
 def inputs(value):
-    """The inputs as (names as given, [(name as bytes, text as bytes or None)])."""
+    """The inputs as (names as given, [(name as bytes, text as bytes, an
+    ASCII str or None)])."""
     if isinstance(value, (str, bytes, os.PathLike)):
         raise TypeError(
             "inputs: expected a list of paths, a list of (name, text) pairs or a dict of name: text, "

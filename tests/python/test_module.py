@@ -72,6 +72,8 @@ def test_str_is_taken_as_its_utf8_bytes():
     from_bytes = iterlex.analyse([("a", text.encode("utf-8"))])
     assert comparable(from_str) == comparable(from_bytes)
     assert from_str.phrases[0]["words"] == "caf\u00e9 au lait"
+    ascii_text = "The cat sat on the mat. The cat sat on the mat; the cat."
+    assert comparable(iterlex.analyse({"a": ascii_text})) == comparable(iterlex.analyse({"a": ascii_text.encode()}))
 
 
 def test_latin1_words_come_out_as_str_and_later_runs_start_afresh(tmp_path):
