@@ -197,7 +197,7 @@ QWidget* TForm1::createSettingsBlock() {
 void TForm1::closeEvent(QCloseEvent* event) {
   if (Analysis->inProgress()) {
     closeWhenRunEnds = true;
-    Analysis->cancel();
+    RunProgress->reject();  // cancels the run, and says so if the dialog is up
     event->ignore();
     return;
   }
@@ -437,6 +437,7 @@ void TForm1::showRunOutcome(const iterlex::RunOutcome& outcome) {
     if (outcome.status.code != iterlex::StatusCode::Cancelled && !closeWhenRunEnds) showFailure(outcome.status);
   } else {
     PhraseChart->showRunPoints();
+    for (const std::string& page : outcome.pageNames) writtenPages.keep(page);
     selectedFiles = std::move(run.files);
     similarities = outcome.figures.similarities;
     using iterlex::exchange::Task;

@@ -129,8 +129,9 @@ class TForm1 : public QMainWindow {
   // name; each view deletes its previous pages before it writes new ones.
   std::optional<std::vector<std::string>> markedFiles;
   std::optional<std::string> phrasesFile;
-  // Every page written since the window was created, by the runs and the
-  // views; those still as they were written are deleted with the window.
+  // The pages the views have written since the window was created, and the
+  // pages the runs wrote, which are results: the views' pages that no run
+  // wrote and that are still as they were written are deleted with the window.
   OwnPages writtenPages;
 
  signals:

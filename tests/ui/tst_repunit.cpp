@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,6 +17,7 @@
 #include <QLineSeries>
 #include <QSemaphore>
 #include <QTableWidget>
+#include <QWindow>
 #include <QtTest>
 #include <atomic>
 #include <chrono>
@@ -134,7 +136,8 @@ class tst_TForm1 : public QObject {
   void runThatCannotReadKeepsThePreviousResults_data();
   void runThatCannotReadKeepsThePreviousResults();
   void aLongRunShowsItsProgressAndCancelKeepsThePreviousResults();
-  void closingDuringARunCancelsItFirst();
+  void closingDuringARunCancelsItAndQuits_data();
+  void closingDuringARunCancelsItAndQuits();
   void processingTime_data();
   void processingTime();
   void runOnAnEmptyFileLeavesTheWordLevelEmpty();
@@ -151,6 +154,7 @@ class tst_TForm1 : public QObject {
   void withoutAnAssociatedProgramTheFallBackIsStarted();
   void aPageThatCannotBeShownIsReported();
   void aLongWeightDescriptionKeepsTheWindowSize();
+  void aRunsPagesSurviveTheViewAndTheExit();
   void destroyingTheWindowDeletesOnlyItsPages();
   void pagesChangedSinceTheWindowWroteThemSurviveIt_data();
   void pagesChangedSinceTheWindowWroteThemSurviveIt();
@@ -668,12 +672,41 @@ void tst_TForm1::withoutAnAssociatedProgramTheFallBackIsStarted() {
   QCOMPARE(ui->fake.started[1].argument, QStringLiteral("phrases.html"));
 }
 
-// The phrase list page is deleted where it was written, even when the working
-// directory has moved on to a folder with a page of the same name since.
+// The pages of a run are results: they stay when the program ends, also after
+// View > Marked text has written them again under the same names, and after a
+// later run over other files.
+void tst_TForm1::aRunsPagesSurviveTheViewAndTheExit() {
+  const QString one = ui->writeFile("one.txt", catText);
+  const QString two = ui->writeFile("two.txt", "the cat sat on the rug. the cat sat on the mat.");
+  ui->listFiles({one});
+  ui->run();
+  const QByteArray page = contents(one + ".html");
+  QVERIFY(page.contains("<span>"));
+  Form1->Markedtext1->trigger();
+  Form1->Markedtext1->trigger();  // deletes the view's previous pages, then writes them again
+  QCOMPARE(contents(one + ".html"), page);
+  FileList->CheckListBox1->item(0)->setCheckState(Qt::Unchecked);
+  ui->listFiles({two});
+  ui->run();
+  Form1->Markedtext1->trigger();
+  const QByteArray secondPage = contents(two + ".html");
+  destroyForms();
+  QCOMPARE(contents(one + ".html"), page);
+  QCOMPARE(contents(two + ".html"), secondPage);
+  createForms();  // for the fixture to destroy
+}
+
+// The pages that only a view wrote go when the program ends: here the run
+// could not write its page, View > Marked text could later. The phrase list
+// page is deleted where it was written, even when the working directory has
+// moved on to a folder with a page of the same name since.
 void tst_TForm1::destroyingTheWindowDeletesOnlyItsPages() {
   const QString one = ui->writeFile("one.txt", catText);
   ui->listFiles({one});
+  QVERIFY(QDir().mkdir(one + ".html"));
   ui->run();
+  QCOMPARE(ui->fake.messages.size(), 1);  // the run's page could not be written
+  QVERIFY(QDir().rmdir(one + ".html"));
   QDir::setCurrent(ui->folder.path());
   Form1->Markedtext1->trigger();
   Form1->Listofphrases1->trigger();
@@ -732,7 +765,7 @@ void tst_TForm1::pagesChangedSinceTheWindowWroteThemSurviveIt() {
     changed[i++] = contents(page);
   }
   destroyForms();
-  QVERIFY(!QFile::exists(one + ".html"));
+  QVERIFY(QFile::exists(one + ".html"));
   QCOMPARE(contents(two + ".html"), changed[0]);
   QCOMPARE(contents(phrasesPage), changed[1]);
   createForms();  // for the fixture to destroy
@@ -884,7 +917,7 @@ void tst_TForm1::aLongRunShowsItsProgressAndCancelKeepsThePreviousResults() {
   QVERIFY(Form1->Chartofphrases1->isEnabled());
 
   QTRY_VERIFY_WITH_TIMEOUT(Form1->RunProgress->isVisible(), 20000);
-  QVERIFY(Form1->RunProgress->isModal());
+  QVERIFY(!Form1->RunProgress->isModal());  // the main window can still be closed
   QTRY_COMPARE(Form1->RunProgress->StageLabel->text(), QStringLiteral("Step 2 of 6: Finding repeated phrases"));
   QTest::mouseClick(Form1->RunProgress->CancelBtn, Qt::LeftButton);
   QVERIFY(Form1->Analysis->cancelRequested());
@@ -906,21 +939,45 @@ void tst_TForm1::aLongRunShowsItsProgressAndCancelKeepsThePreviousResults() {
   QVERIFY(Form1->Casesensitiveanalysis1->isEnabled());
 }
 
-// Closing the window during a run cancels the run; the window closes once the
-// worker has given the engine back.
-void tst_TForm1::closingDuringARunCancelsItFirst() {
-  ui->listFiles({ui->writeFile("cat.txt", catText)});
+void tst_TForm1::closingDuringARunCancelsItAndQuits_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("File > Exit") << "exit";
+  QTest::newRow("Ctrl+Q") << "ctrl+q";
+  QTest::newRow("close box") << "close box";
+}
+
+// Closing the window during a run, while the progress dialog is up, cancels
+// the run; the window closes, and the program ends, once the worker has given
+// the engine back. The pages of the previous run stay as they were.
+void tst_TForm1::closingDuringARunCancelsItAndQuits() {
+  QFETCH(QString, how);
+  const QString cat = ui->writeFile("cat.txt", catText);
+  ui->listFiles({cat});
+  ui->run();
+  const QByteArray page = contents(cat + ".html");
+  ui->writeFile("cat.txt", "a text that would give another page. a text that would give another page.");
   Form1->show();
+  QVERIFY(QTest::qWaitForWindowExposed(Form1));
   HeldRun held;
   QSignalSpy closed(Form1, &TForm1::closed);
   Form1->Run1->trigger();
-  Form1->Exit1->trigger();
+  QTRY_VERIFY_WITH_TIMEOUT(Form1->RunProgress->isVisible(), 20000);
+  QVERIFY(!QGuiApplication::modalWindow());  // nothing keeps the main window from closing
+  if (how == "exit")
+    Form1->Exit1->trigger();
+  else if (how == "ctrl+q")
+    QTest::keyClick(Form1, Qt::Key_Q, Qt::ControlModifier);
+  else
+    Form1->windowHandle()->close();
   QVERIFY(Form1->isVisible());
   QVERIFY(Form1->Analysis->cancelRequested());
+  QCOMPARE(Form1->RunProgress->StageLabel->text(), QStringLiteral("Cancelling..."));
   held.release();
   QVERIFY(closed.wait(20000));
   QVERIFY(!Form1->isVisible());
+  QVERIFY(!Form1->Analysis->inProgress());
   QVERIFY(ui->fake.messages.isEmpty());
+  QCOMPARE(contents(cat + ".html"), page);
 }
 
 QTEST_MAIN(tst_TForm1)
