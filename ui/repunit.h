@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QMimeData;
 class TProgressDlg;
 
 // The names of the checked files of the last run that had one, in list order,
@@ -53,9 +55,13 @@ class TForm1 : public QMainWindow {
   // Appends the files to the file list, checked, and makes the folder of the
   // last one the working directory; not while a run is in progress.
   void addToFileList(const QStringList& names);
+  // Adds the files of a drop, and the text files (*.txt) of the folders in it;
+  // names the folders that gave none. Not while a run is in progress.
+  void addDroppedFiles(const QMimeData* data);
   void clearFileList();
   // Asks for a file name and writes the listed phrases of the last run there,
-  // as JSON when the name ends in ".json", else as CSV.
+  // as JSON or CSV: by the name's extension when it is .json or .csv, else by
+  // the filter chosen in the dialog.
   void exportPhrases();
 
   QMenuBar* MainMenu1;
@@ -195,7 +201,9 @@ class TForm1 : public QMainWindow {
   // False, after saying which, when one of outputs is one of the last run's inputs.
   bool sparesInputs(const std::vector<iterlex::PlannedOutput>& outputs);
   void tell(const QString& text, platform::Icon icon);
-  void openPage(const QString& name, const QString& fallbackProgram);
+  bool showPage(const QString& name, const QString& fallbackProgram);
+  void tellPagesUnshown(const QString& what, const QStringList& pages);
+  void giveBackTheKeyboard(QWidget* activeBefore);
   void deleteMarkedFiles();
   void deletePhrasesFile();
 
@@ -203,13 +211,15 @@ class TForm1 : public QMainWindow {
   QActionGroup* fuzzyGroup = nullptr;
 
   // The run in progress: what the results area showed before it, the names
-  // of its files as listed, its task and the processor clock at its start.
+  // of its files as listed, its task, the window that was active and the
+  // processor clock at its start.
   struct PendingRun {
     ResultsArea::Snapshot shownBefore;
     QStringList names;
     std::vector<std::string> files;
     bool versionComparison = false;
     bool morphs = false;
+    QPointer<QWidget> activeWindow;
     qint64 startTicks = 0;
   };
   std::optional<PendingRun> pendingRun;

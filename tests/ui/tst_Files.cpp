@@ -69,7 +69,8 @@ void tst_TFileList::addingShowsTheListThenAddsTheChosenFilesChecked() {
   QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(), QFileInfo(ui->folder.path()).canonicalFilePath());
 }
 
-// A name typed without an extension ("GPL-2") is taken as it is.
+// A name typed without an extension ("GPL-2") is taken as it is. The dialog
+// lists the text files, and every file on request.
 void tst_TFileList::theDialogOpensWithAnEmptyNameAndNoExtensionEveryTime() {
   ui->fake.fileChoices = {{ui->path("notes.md")}, {ui->path("GPL-2")}};
   Form1->Open1->trigger();
@@ -79,6 +80,9 @@ void tst_TFileList::theDialogOpensWithAnEmptyNameAndNoExtensionEveryTime() {
     QVERIFY(options.defaultExtension.isEmpty());
     QVERIFY(options.fileName.isEmpty());
     QVERIFY(options.multipleSelection);
+    QCOMPARE(options.filters, (QStringList{"Text files (*.txt)", "All files (*)"}));
+    QCOMPARE(options.selectedFilter, QStringLiteral("Text files (*.txt)"));
+    QCOMPARE(options.title, QStringLiteral("Add to file list"));
   }
   QCOMPARE(listed(), (QStringList{ui->path("notes.md") + " [x]", ui->path("GPL-2") + " [x]"}));
 }
@@ -154,20 +158,38 @@ void tst_TFileList::droppedFilesJoinTheList_data() {
 }
 
 // Files are added checked, in the order of the drag, and their folder becomes
-// the working directory; folders are left out, and a drag of folders only is refused.
+// the working directory. A folder adds the text files (*.txt) it holds
+// itself, by name; a folder without any is named in a message.
 void tst_TFileList::droppedFilesJoinTheList() {
   QFETCH(bool, ontoTheList);
   QWidget* window = ontoTheList ? static_cast<QWidget*>(FileList) : Form1;
   const QString one = ui->writeFile("one.txt", "one two.");
   const QString gpl = ui->writeFile("GPL-2", "three four.");
-  QDir().mkdir(ui->path("folder"));
+  QVERIFY(QDir().mkpath(ui->path("folder/sub")));
+  QVERIFY(QDir().mkdir(ui->path("empty")));
+  const QString b = ui->writeFile("folder/b.TXT", "five six.");
+  const QString a = ui->writeFile("folder/a.txt", "seven eight.");
+  ui->writeFile("folder/notes.md", "nine.");
+  ui->writeFile("folder/sub/c.txt", "ten.");
 
-  const std::unique_ptr<QMimeData> folder(carrying({ui->path("folder")}));
-  QVERIFY(!drop(window, folder.get()));
   const std::unique_ptr<QMimeData> files(carrying({one, ui->path("folder"), gpl}));
   QVERIFY(drop(window, files.get()));
-  QCOMPARE(listed(), (QStringList{one + " [x]", gpl + " [x]"}));
+  QCOMPARE(listed(), (QStringList{one + " [x]", a + " [x]", b + " [x]", gpl + " [x]"}));
+  QVERIFY(ui->fake.messages.isEmpty());
   QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(), QFileInfo(ui->folder.path()).canonicalFilePath());
+
+  const std::unique_ptr<QMimeData> empty(carrying({ui->path("empty")}));
+  QVERIFY(drop(window, empty.get()));
+  QCOMPARE(listed().size(), 4);
+  QCOMPARE(ui->fake.messages.size(), 1);
+  QCOMPARE(ui->fake.messages[0].text,
+           "No text file (*.txt) was added from " + ui->path("empty") +
+               ": a folder adds the text files it holds itself, not those of its subfolders. Other files can be "
+               "added with File > Add to file list...");
+  QCOMPARE(ui->fake.messages[0].caption, QStringLiteral("Iterlex."));
+
+  const std::unique_ptr<QMimeData> nothing(carrying({ui->path("missing.txt")}));
+  QVERIFY(!drop(window, nothing.get()));
 }
 
 void tst_TFileList::theKeyboardMovesTogglesAndRemoves() {
