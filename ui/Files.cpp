@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/phrschrt.h"
 #include "ui/repunit.h"
 
 TFileList* FileList = nullptr;
@@ -107,7 +108,7 @@ bool TFileList::carriesFiles(const QMimeData* data) {
 // it stays where the user puts it. The list takes the keyboard.
 void TFileList::showEvent(QShowEvent* event) {
   if (!placed && Form1) {
-    placeBeside(this, Form1);
+    placeBeside(this, Form1, {PhraseChart});
     placed = true;
   }
   QWidget::showEvent(event);

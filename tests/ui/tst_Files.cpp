@@ -12,6 +12,7 @@
 
 #include "ui/Files.h"
 #include "ui/application.h"
+#include "ui/formstyle.h"
 #include "ui/repunit.h"
 #include "tests/ui/ui_fixture.h"
 
@@ -47,6 +48,8 @@ class tst_TFileList : public QObject {
   void theKeyboardMovesTogglesAndRemoves();
   void theMenuItemRemovesTheSelectedFiles();
   void theWindowOpensBesideTheMainWindow();
+  void placesBesideTheMainWindowOnScreensOfSeveralSizes_data();
+  void placesBesideTheMainWindowOnScreensOfSeveralSizes();
 
  private:
   std::unique_ptr<UiFixture> ui;
@@ -230,12 +233,41 @@ void tst_TFileList::theWindowOpensBesideTheMainWindow() {
   FileList->resize(200, 100);
   Form1->show();
   Form1->Files1->trigger();
-  QCOMPARE(FileList->pos(), QPoint(Form1->frameGeometry().right() + 9, Form1->geometry().top()));
+  QCOMPARE(FileList->frameGeometry().topLeft(), QPoint(Form1->frameGeometry().right() + 9, Form1->frameGeometry().top()));
   // Moved by the user, it stays there.
   FileList->hide();
   FileList->move(40, 50);
   Form1->Files1->trigger();
   QCOMPARE(FileList->pos(), QPoint(40, 50));
+}
+
+void tst_TFileList::placesBesideTheMainWindowOnScreensOfSeveralSizes_data() {
+  QTest::addColumn<QSize>("screen");
+  QTest::addColumn<QRect>("fileList");
+  QTest::addColumn<QRect>("chart");
+  // The main window, 652 by 628, is centred; the file list (389 by 171) opens
+  // first, then the chart (388 by 481). Frames are left out.
+  QTest::newRow("1920 by 1080: both right, the chart below")
+      << QSize(1920, 1080) << QRect(1294, 226, 389, 171) << QRect(1294, 405, 388, 481);
+  QTest::newRow("1366 by 768: both right, a little narrower")
+      << QSize(1366, 768) << QRect(1017, 70, 349, 171) << QRect(1017, 249, 349, 481);
+  QTest::newRow("1280 by 1024: both right, narrower")
+      << QSize(1280, 1024) << QRect(974, 198, 306, 171) << QRect(974, 377, 306, 481);
+  QTest::newRow("1024 by 768: no room beside, over the right part, inside the screen")
+      << QSize(1024, 768) << QRect(635, 70, 389, 171) << QRect(636, 249, 388, 481);
+}
+
+void tst_TFileList::placesBesideTheMainWindowOnScreensOfSeveralSizes() {
+  QFETCH(QSize, screen);
+  QFETCH(QRect, fileList);
+  QFETCH(QRect, chart);
+  const QRect room(QPoint(0, 0), screen);
+  const QRect main(QPoint((screen.width() - 652) / 2, (screen.height() - 628) / 2), QSize(652, 628));
+  const QRect placedList = placeBeside(QSize(389, 171), main, {}, room, 389 * 2 / 3);
+  QCOMPARE(placedList, fileList);
+  const QRect placedChart = placeBeside(QSize(388, 481), main, {placedList}, room, 388 * 2 / 3);
+  QCOMPARE(placedChart, chart);
+  QVERIFY(room.contains(placedList) && room.contains(placedChart));
 }
 
 QTEST_MAIN(tst_TFileList)
