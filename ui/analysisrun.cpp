@@ -1,6 +1,8 @@
 #include "ui/analysisrun.h"
+#include "ui/platform.h"
 
 #include <QThread>
+#include <QTimer>
 #include <utility>
 
 AnalysisRun::AnalysisRun(QObject* parent) : QObject(parent) {
@@ -42,8 +44,18 @@ void AnalysisRun::workerEnded() {
   worker->wait();
   delete worker;
   worker = nullptr;
-  const iterlex::RunOutcome ended = std::exchange(outcome, {});
-  emit finished(ended);
+  {
+    const iterlex::RunOutcome ended = std::exchange(outcome, {});
+    emit finished(ended);
+  }
+  // What only the run needed (the reading buffers, the sort space, the pages
+  // on their way to the disk) has been freed, most of it in the worker's own
+  // heap, which the C library would keep: it goes back to the system. What
+  // stays is the corpus and the phrases that the views read. Once more a
+  // moment later, when the windows have drawn the results and dropped what
+  // they held of the previous ones.
+  platform::releaseFreedMemory();
+  QTimer::singleShot(releaseAgainAfterMs, this, &platform::releaseFreedMemory);
 }
 
 void AnalysisRun::report(iterlex::RunStage stage, double fraction) {

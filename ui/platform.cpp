@@ -13,6 +13,9 @@
 #include <QUrl>
 #include <algorithm>
 #include <ctime>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace platform {
 
@@ -141,6 +144,12 @@ bool toInteger(const QString& text, int& value) {
   const int converted = text.trimmed().toInt(&ok, 10);
   if (ok) value = converted;
   return ok;
+}
+
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
 }
 
 QString documentFallbackProgram() {

@@ -79,6 +79,11 @@ Platform* install(Platform* platform);
 // an optional sign and decimal digits, within the range of int. False otherwise.
 bool toInteger(const QString& text, int& value);
 
+// Gives the memory that the process has freed back to the system where the
+// C library keeps it for reuse, as it does with the heap of a thread that has
+// ended. Does nothing where the library offers no way to.
+void releaseFreedMemory();
+
 // The programs started when no program is associated with a page: one that
 // shows a formatted document (the marked-text pages) and one for plain text
 // (the phrase list). On other systems than Windows, the first candidate found
