@@ -105,6 +105,7 @@ void placeBeside(QWidget* window, const QWidget* anchor, const QList<const QWidg
   const QScreen* screen = anchor->screen();
   const QRect room = screen ? screen->availableGeometry() : QRect(anchor->frameGeometry().topLeft(), QSize(100000, 100000));
   const QRect place = placeBeside(outer, anchor->frameGeometry(), taken, room, narrowest);
-  if (place.width() < outer.width()) window->resize(place.width() - frame.left() - frame.right(), window->height());
-  window->move(place.topLeft());
+  // The client area is placed: where the frame goes when a window that has
+  // not been shown yet is moved differs between window systems.
+  window->setGeometry(place.marginsRemoved(frame));
 }

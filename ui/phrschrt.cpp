@@ -133,9 +133,13 @@ TPhraseChart::TPhraseChart(QWidget* parent) : QWidget(parent, Qt::Window) {
     series->attachAxis(leftAxis);
   }
 
-  // Never so small that the axis titles would be cut short.
-  const QFontMetrics titleMetrics(bottomAxis->titleFont());
-  constexpr int axesAndMargins = 140;
+  // The axis titles in the window's own font, in bold; the window is never so
+  // small that they would be cut short.
+  QFont titleFont = font();
+  titleFont.setBold(true);
+  for (QValueAxis* axis : {bottomAxis, leftAxis}) axis->setTitleFont(titleFont);
+  const QFontMetrics titleMetrics(titleFont);
+  constexpr int axesAndMargins = 125;
   setMinimumSize(titleMetrics.horizontalAdvance(bottomAxis->titleText()) + axesAndMargins,
                  titleMetrics.horizontalAdvance(leftAxis->titleText()) + axesAndMargins);
 

@@ -151,6 +151,7 @@ QWidget* ResultsArea::createSimilarityPanel() {
   StringGrid2->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
   StringGrid2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   StringGrid2->setTextElideMode(Qt::ElideMiddle);
+  StringGrid2->setWordWrap(false);  // a wrapped name would be cut at its end
   StringGrid2->verticalHeader()->setDefaultSectionSize(24);
   StringGrid2->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   StringGrid2->setFrameShape(QFrame::NoFrame);

@@ -1125,6 +1125,7 @@ void tst_TForm1::longNamesLoseTheirMiddleAndShowWholeAsTooltips() {
   QTableWidget* table = Form1->Results->StringGrid2;
   QListWidget* list = FileList->CheckListBox1;
   QCOMPARE(table->textElideMode(), Qt::ElideMiddle);
+  QVERIFY(!table->wordWrap());
   QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
   for (int row = 0; row < 2; ++row) {
     const QString name = row == 0 ? one : two;
