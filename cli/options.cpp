@@ -72,6 +72,18 @@ int32_t parsePasses(const std::string& text) {
   badValue("--passes", text, "1 or 2");
 }
 
+double parsePairThreshold(const std::string& text) {
+  // Digits with at most one full stop among them: no sign, exponent or blank.
+  const bool digits = !text.empty() && text.find_first_not_of("0123456789.") == std::string::npos &&
+                      text.find('.') == text.rfind('.') && text != ".";
+  double value = 0.0;
+  if (digits) {
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc{} && stop == text.data() + text.size() && value <= 100.0) return value;
+  }
+  badValue("--pair-threshold", text, "a number from 0 to 100");
+}
+
 struct ClassName {
   const char* name;
   CharClass charClass;
@@ -119,6 +131,10 @@ struct RawOptions {
   std::string phrases;
   std::string phrasesCsv;
   std::string phrasesJson;
+  std::string pairsCsv;
+  std::string pairsJson;
+  std::string pairPages;
+  std::string pairThreshold;
   bool noMarkedText = false;
 };
 
@@ -151,9 +167,51 @@ void defineOptions(CLI::App& app, RawOptions& raw, CliOptions& options) {
   app.add_option("--phrases-json", raw.phrasesJson,
                  "Also write the settings, the figures and the listed phrases as JSON to PATH (- for stdout)")
       ->type_name("PATH");
+  app.add_option("--pairs-csv", raw.pairsCsv,
+                 "With --task=version: also write the similarity of every pair of files as CSV to PATH (- for stdout)")
+      ->type_name("PATH");
+  app.add_option("--pairs-json", raw.pairsJson,
+                 "With --task=version: also write the settings and the pairs as JSON to PATH (- for stdout)")
+      ->type_name("PATH");
+  app.add_flag("--pairs", options.pairs,
+               "With --task=version: list the pairs whose share reaches the threshold after the figures");
+  app.add_option("--pair-pages", raw.pairPages,
+                 "With --task=version: write a side-by-side page of every pair that reaches the threshold, and "
+                 "index.html, into FOLDER")
+      ->type_name("FOLDER");
+  app.add_option("--pair-threshold", raw.pairThreshold,
+                 "Share in percent, 0..100, that a pair must reach for --pairs and --pair-pages (default 10)")
+      ->type_name("PERCENT");
   app.add_flag("--no-marked-text", raw.noMarkedText, "Do not write the marked-text pages (FILE.html)");
   app.add_flag("--json", options.json, "Print the figures as one JSON object");
   app.add_option("FILE", options.files, "Text files to analyse, read as one corpus")->required()->type_name("");
+}
+
+// The pair options: each with a value when given, and only in the task that has pairs.
+void checkPairOptions(const CLI::App& app, const RawOptions& raw, CliOptions& options) {
+  const struct {
+    const char* name;
+    const std::string& value;
+    std::optional<std::string>& target;
+    const char* expected;
+  } paths[] = {{"--pairs-csv", raw.pairsCsv, options.pairsCsvPath, "a file name or -"},
+               {"--pairs-json", raw.pairsJson, options.pairsJsonPath, "a file name or -"},
+               {"--pair-pages", raw.pairPages, options.pairPagesFolder, "a folder name"}};
+  for (const auto& path : paths) {
+    if (!app.count(path.name)) continue;
+    if (path.value.empty()) throw UsageError(std::string(path.name) + ": expected " + path.expected);
+    path.target = path.value;
+  }
+  if (options.pairPagesFolder == "-") throw UsageError("--pair-pages: expected a folder name, not '-'");
+  if (app.count("--pair-threshold")) {
+    options.pairThreshold = parsePairThreshold(raw.pairThreshold);
+    if (!options.pairs && !options.pairPagesFolder)
+      throw UsageError("--pair-threshold: only with --pairs or --pair-pages");
+  }
+  if (options.task != Task::version) {
+    for (const char* name : {"--pairs-csv", "--pairs-json", "--pairs", "--pair-pages"})
+      if (app.count(name)) throw UsageError(std::string(name) + ": only with --task=version");
+  }
 }
 
 void checkValues(const CLI::App& app, const RawOptions& raw, CliOptions& options) {
@@ -176,9 +234,13 @@ void checkValues(const CLI::App& app, const RawOptions& raw, CliOptions& options
     if (raw.phrasesJson.empty()) throw UsageError("--phrases-json: expected a file name or -");
     options.phrasesJsonPath = raw.phrasesJson;
   }
-  const int onStandardOutput = (options.phrasesCsvPath == "-") + (options.phrasesJsonPath == "-") + options.json;
+  checkPairOptions(app, raw, options);
+  const int onStandardOutput = (options.phrasesCsvPath == "-") + (options.phrasesJsonPath == "-") + options.json +
+                               (options.pairsCsvPath == "-") + (options.pairsJsonPath == "-") + options.pairs;
   if (onStandardOutput > 1)
-    throw UsageError("only one of --json, --phrases-csv=- and --phrases-json=- can use the standard output");
+    throw UsageError(
+        "only one of --json, --phrases-csv=-, --phrases-json=-, --pairs-csv=-, --pairs-json=- and --pairs can use "
+        "the standard output");
   options.markedText = !raw.noMarkedText;
   for (const std::string& file : options.files)
     if (file.empty()) throw UsageError("FILE: a file name cannot be empty");
@@ -237,6 +299,12 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CliOption
     return usageError(e.what());
   }
   return std::nullopt;
+}
+
+int reportUsageError(const std::string& message) { return usageError(message); }
+
+bool wantsPairs(const CliOptions& options) {
+  return options.pairsCsvPath || options.pairsJsonPath || options.pairs || options.pairPagesFolder;
 }
 
 void applySettings(const CliOptions& options) {

@@ -28,6 +28,12 @@ struct CliOptions {
   std::optional<std::string> phrasesPath;
   std::optional<std::string> phrasesCsvPath;   // "-": the standard output
   std::optional<std::string> phrasesJsonPath;  // "-": the standard output
+  // The pairs of a Version comparison (see engine/pairs.h).
+  std::optional<std::string> pairsCsvPath;    // "-": the standard output
+  std::optional<std::string> pairsJsonPath;   // "-": the standard output
+  std::optional<std::string> pairPagesFolder;
+  bool pairs = false;                         // list the pairs that reach the threshold after the figures
+  double pairThreshold = 10.0;                // percent
   bool markedText = true;
   bool json = false;
   std::vector<std::string> files;
@@ -38,7 +44,14 @@ struct CliOptions {
 // text printed on stdout), 2 on bad usage (one line on stderr). Writes no file.
 std::optional<int> parseCommandLine(int argc, const char* const* argv, CliOptions& options);
 
+// Reports a usage error found after parsing, as parseCommandLine reports its
+// own, and returns its exit status, 2.
+int reportUsageError(const std::string& message);
+
 // Puts the options into the engine's settings and input filter table.
 void applySettings(const CliOptions& options);
+
+// Whether the options ask for the pairs of the files.
+bool wantsPairs(const CliOptions& options);
 
 }  // namespace iterlex::cli

@@ -65,6 +65,7 @@ void accumulate() {
 }  // namespace
 
 void setPhraseChartSink(PhraseChartSink* sink) { chartSink = sink; }
+PhraseChartSink* phraseChartSink() { return chartSink; }
 
 void leastSquareFitter::addPoint(double x, double y) {
   ++pointCount;

@@ -30,6 +30,8 @@ class PhraseChartSink {
 
 // The chart the engine feeds, or null (the default) for none. Not owned.
 void setPhraseChartSink(PhraseChartSink* sink);
+// The chart the engine feeds now, or null.
+PhraseChartSink* phraseChartSink();
 
 // Accumulates a straight-line fit.
 struct leastSquareFitter {

@@ -10,6 +10,7 @@ const char* runStageText(RunStage stage) {
     case RunStage::Selecting: return "Selecting phrases";
     case RunStage::Figures: return "Computing the figures";
     case RunStage::Pages: return "Writing the marked-text pages";
+    case RunStage::Pairs: return "Comparing the files in pairs";
   }
   return "";
 }

@@ -7,8 +7,9 @@
 
 namespace iterlex {
 
-// The stages of a run, in the order a run goes through them.
-enum class RunStage { Reading, FindingPhrases, Counting, Selecting, Figures, Pages };
+// The stages of a run, in the order a run goes through them; then, after a
+// Version comparison, the comparison of every pair of its files (see pairs.h).
+enum class RunStage { Reading, FindingPhrases, Counting, Selecting, Figures, Pages, Pairs };
 
 // How a stage is named to the user: "Reading the files", ...
 const char* runStageText(RunStage stage);

@@ -10,8 +10,6 @@
 
 namespace iterlex::exchange {
 
-namespace {
-
 void writeCsvField(std::FILE* out, const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) {
     std::fputs(text.c_str(), out);
@@ -37,6 +35,8 @@ nlohmann::ordered_json settingsJson(const AnalysisSettings& s) {
   if (s.maxWords > 0) json["maxWords"] = s.maxWords;
   return json;
 }
+
+namespace {
 
 nlohmann::ordered_json phrasesJson(const std::vector<ListedPhrase>& rows) {
   nlohmann::ordered_json phrases = nlohmann::ordered_json::array();

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/phraselist.h"
 #include "engine/settings.h"
 #include "engine/status.h"
@@ -22,6 +24,14 @@ enum class PhraseTableFormat { csv, json };
 inline constexpr const char* standardOutputName = "-";
 // What a phrase table file is, in the words the user is told.
 inline constexpr const char* phraseTableWhat = "the phrase table";
+
+// The settings of a run as the JSON tables carry them: caseSensitive,
+// fuzzyLevel, minWords, maxWords (null when unlimited), passes, weightFunction.
+nlohmann::ordered_json settingsJson(const AnalysisSettings& runSettings);
+
+// A field of a CSV record: quoted when it holds a comma, a quote or a line
+// break, its quotes doubled.
+void writeCsvField(std::FILE* out, const std::string& text);
 
 // JSON for a name ending in ".json" (in any case), else CSV.
 PhraseTableFormat formatForFileName(std::string_view name);

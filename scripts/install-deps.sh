@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
   qt6-base-dev qt6-charts-dev libgl-dev
-  libxml2-utils xvfb xauth
+  libxml2-utils w3c-sgml-lib xvfb xauth
   desktop-file-utils man-db dpkg-dev file time
   clang libclang-rt-14-dev
 )

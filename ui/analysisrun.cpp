@@ -3,7 +3,13 @@
 
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
+
+#include "engine/charclass.h"
+#include "engine/pairs.h"
+#include "engine/settings.h"
+#include "engine/utf8func.h"
 
 AnalysisRun::AnalysisRun(QObject* parent) : QObject(parent) {
   control.cancel = &cancelFlag;
@@ -12,18 +18,67 @@ AnalysisRun::AnalysisRun(QObject* parent) : QObject(parent) {
 
 AnalysisRun::~AnalysisRun() { cancelAndWait(); }
 
-void AnalysisRun::start(std::vector<std::string> fileNames, bool morphs) {
+void AnalysisRun::start(std::vector<std::string> fileNames, bool morphs, bool keepPairs) {
   if (inProgress()) return;
+  outcome = {};
+  pairs.reset();
+  if (keepPairs) {
+    // The settings and the input filter of the run, which its pairs are
+    // compared and their pages written with.
+    pairs = std::make_shared<RunPairs>();
+    pairs->files = fileNames;
+    pairs->settings = iterlex::settings;
+    std::copy(std::begin(iterlex::inputFilter), std::end(iterlex::inputFilter), pairs->filter.begin());
+  }
+  // A Version comparison of two files that begins as a fresh program would
+  // is the pair's own run.
+  const bool runIsThePair = keepPairs && fileNames.size() == 2 && iterlex::utf8.utf8;
+  pairsJob = false;
+  startWorker([this, fileNames = std::move(fileNames), morphs, runIsThePair] {
+    outcome = iterlex::runAnalysis(fileNames, nullptr, morphs, true, &control);
+    if (!outcome.status.ok() || !runIsThePair) return;
+    pairsStatus = iterlex::loadInputs(fileNames, pairs->inputs);
+    if (!pairsStatus.ok()) return;
+    pairs->table = iterlex::pairTableOfLastRun(fileNames, outcome.figures.similarities);
+    pairs->compared = true;
+  });
+}
+
+void AnalysisRun::comparePairs(std::shared_ptr<RunPairs> toCompare) {
+  if (inProgress()) return;
+  pairs = std::move(toCompare);
+  pairsJob = true;
+  startWorker([this] {
+    pairsStatus = iterlex::loadInputs(pairs->files, pairs->inputs);
+    if (!pairsStatus.ok()) return;
+    const RunSettings runSettings(*pairs);
+    iterlex::PairControl pairControl;
+    pairControl.cancel = &cancelFlag;
+    pairControl.progress = [this](uint64_t done, uint64_t total) {
+      report(iterlex::RunStage::Pairs, total ? static_cast<double>(done) / static_cast<double>(total) : 1.0);
+    };
+    pairsStatus = iterlex::comparePairs(pairs->inputs, pairs->table, &pairControl);
+    pairs->compared = pairsStatus.ok();
+  });
+}
+
+void AnalysisRun::startWorker(std::function<void()> work) {
   cancelFlag = false;
   reportedStage = -1;
   reportedStep = -1;
-  outcome = {};
-  worker = QThread::create([this, fileNames = std::move(fileNames), morphs] {
-    outcome = iterlex::runAnalysis(fileNames, nullptr, morphs, true, &control);
-  });
+  pairsStatus = {};
+  worker = QThread::create(std::move(work));
   connect(worker, &QThread::finished, this, &AnalysisRun::workerEnded);
   emit started();
   worker->start();
+}
+
+std::shared_ptr<RunPairs> AnalysisRun::takePairs(iterlex::Status& reason) {
+  reason = pairsStatus;
+  std::shared_ptr<RunPairs> taken = std::move(pairs);
+  pairs.reset();
+  if (!reason.ok()) return nullptr;
+  return taken;
 }
 
 void AnalysisRun::cancel() { cancelFlag = true; }
@@ -44,7 +99,9 @@ void AnalysisRun::workerEnded() {
   worker->wait();
   delete worker;
   worker = nullptr;
-  {
+  if (pairsJob) {
+    emit pairsFinished(pairsStatus);
+  } else {
     const iterlex::RunOutcome ended = std::exchange(outcome, {});
     emit finished(ended);
   }

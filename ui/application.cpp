@@ -8,6 +8,7 @@
 #include "ui/about.h"
 #include "ui/filter.h"
 #include "ui/fyzzyness.h"
+#include "ui/pairs.h"
 #include "ui/phrschrt.h"
 #include "ui/repunit.h"
 #include "ui/wghtform.h"
@@ -23,6 +24,8 @@ void createForms() {
   WeightDlg = new TWeightDlg;
   PhraseChart = new TPhraseChart;
   FileList = new TFileList;
+  PairMatrix = new TPairMatrix;
+  QObject::connect(PairMatrix, &TPairMatrix::pairChosen, Form1, &TForm1::openPairPage);
 }
 
 namespace {
@@ -43,6 +46,7 @@ void destroyForms() {
   destroy(WeightDlg);
   destroy(PhraseChart);
   destroy(FileList);
+  destroy(PairMatrix);
 }
 
 void addFilesFromCommandLine(const QStringList& names) {

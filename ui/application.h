@@ -4,8 +4,8 @@
 
 #include <QStringList>
 
-// Creates Form1, OtherFuzzyDlg, AboutDlg, FilterDlg, WeightDlg, PhraseChart and
-// FileList, in this order: the weight dialog writes labels of the main window,
+// Creates Form1, OtherFuzzyDlg, AboutDlg, FilterDlg, WeightDlg, PhraseChart,
+// FileList and PairMatrix, in this order: the weight dialog writes labels of the main window,
 // and the filter dialog fills the input filter table before any run.
 void createForms();
 // Destroys them, the main window first, and sets the instance pointers to null.

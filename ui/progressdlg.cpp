@@ -14,6 +14,8 @@ namespace {
 constexpr int stageCount = static_cast<int>(iterlex::RunStage::Pages) + 1;
 
 QString stageText(iterlex::RunStage stage) {
+  // After a Version comparison, beyond the run's own steps.
+  if (stage == iterlex::RunStage::Pairs) return QString::fromUtf8(iterlex::runStageText(stage));
   return QStringLiteral("Step %1 of %2: %3")
       .arg(static_cast<int>(stage) + 1)
       .arg(stageCount)
@@ -57,6 +59,7 @@ TProgressDlg::TProgressDlg(AnalysisRun* run, QWidget* parent) : QDialog(parent),
   connect(run, &AnalysisRun::started, this, &TProgressDlg::runStarted);
   connect(run, &AnalysisRun::progressed, this, &TProgressDlg::showProgress);
   connect(run, &AnalysisRun::finished, this, &TProgressDlg::runEnded);
+  connect(run, &AnalysisRun::pairsFinished, this, &TProgressDlg::runEnded);
 }
 
 void TProgressDlg::runStarted() {

@@ -21,20 +21,24 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "engine/figures.h"
 #include "engine/markedtext.h"
+#include "engine/pairpages.h"
 #include "engine/phraselist.h"
 #include "engine/repetitions.h"
 #include "engine/runfigures.h"
 #include "engine/settings.h"
 #include "engine/weights.h"
+#include "exchange/pairtable.h"
 #include "exchange/phrasetable.h"
 #include "ui/Files.h"
 #include "ui/about.h"
 #include "ui/analysisrun.h"
 #include "ui/filter.h"
 #include "ui/fyzzyness.h"
+#include "ui/pairs.h"
 #include "ui/phrschrt.h"
 #include "ui/progressdlg.h"
 #include "ui/wghtform.h"
@@ -100,6 +104,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   Analysis = new AnalysisRun(this);
   RunProgress = new TProgressDlg(Analysis, this);
   connect(Analysis, &AnalysisRun::finished, this, &TForm1::showRunOutcome);
+  connect(Analysis, &AnalysisRun::pairsFinished, this, &TForm1::showComparedPairs);
 
   markedFiles.reset();
   phrasesFile.reset();
@@ -126,6 +131,7 @@ void TForm1::createMenus() {
   Clearfilelist1 = File->addAction(QStringLiteral("&Clear file list"), this, &TForm1::Clearfilelist1Click);
   Editfilelist1 = File->addAction(QStringLiteral("&Select from file list..."), this, &TForm1::Editfilelist1Click);
   Exportphrases1 = File->addAction(QStringLiteral("E&xport phrases..."), this, &TForm1::Exportphrases1Click);
+  Exportpairs1 = File->addAction(QStringLiteral("Export &pairs..."), this, &TForm1::Exportpairs1Click);
   N2 = File->addSeparator();
   Exit1 = File->addAction(QStringLiteral("&Exit"), this, &TForm1::Exit1Click);
   Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -153,6 +159,7 @@ void TForm1::createMenus() {
   Markedtext1 = View->addAction(QStringLiteral("&Marked text"), this, &TForm1::Markedtext1Click);
   Listofphrases1 = View->addAction(QStringLiteral("&List of phrases"), this, &TForm1::Listofphrases1Click);
   Chartofphrases1 = View->addAction(QStringLiteral("&Chart of phrases"), this, &TForm1::Chartofphrases1Click);
+  Pairs1 = View->addAction(QStringLiteral("&Pairs"), this, &TForm1::Pairs1Click);
 
   Options1 = MainMenu1->addMenu(QStringLiteral("&Options"));
   Casesensitiveanalysis1 =
@@ -395,37 +402,63 @@ void TForm1::addToFileList(const QStringList& names) {
 void TForm1::Exportphrases1Click() { exportPhrases(); }
 
 void TForm1::exportPhrases() {
-  platform::Platform& system = platform::current();
   if (!lastRun) {
     tell(QStringLiteral("Nothing to export yet. ") + runFirst, platform::Icon::Information);
     return;
   }
-  // The dialog starts where the phrase list page goes, with the format chosen last.
-  ExportDialog.title = QStringLiteral("Export the list of phrases");
+  const auto target = chooseExportFile(QStringLiteral("Export the list of phrases"), QStringLiteral("phrases"),
+                                       iterlex::exchange::phraseTableWhat);
+  if (!target) return;
+  const iterlex::Status written =
+      iterlex::exchange::writePhraseTable(target->path, target->format, lastRun->report, lastRun->settings);
+  if (!written.ok()) showFailure(written);
+}
+
+void TForm1::Exportpairs1Click() { exportPairs(); }
+
+void TForm1::exportPairs() {
+  whenPairsCompared([this] { exportComparedPairs(); });
+}
+
+void TForm1::exportComparedPairs() {
+  const auto target = chooseExportFile(QStringLiteral("Export the pairs"), QStringLiteral("pairs"),
+                                       iterlex::exchange::pairTableWhat);
+  if (!target) return;
+  const RunPairs& pairs = *PairMatrix->pairs();
+  const iterlex::Status written =
+      iterlex::exchange::writePairTable(target->path, target->format, pairs.table, pairs.settings);
+  if (!written.ok()) showFailure(written);
+}
+
+// The dialog starts where the phrase list page goes, with the format chosen
+// last. A name that is one of the last run's inputs is refused before the
+// question whether to replace an existing file.
+std::optional<TForm1::ExportTarget> TForm1::chooseExportFile(const QString& title, const QString& baseName,
+                                                              const char* what) {
+  platform::Platform& system = platform::current();
+  ExportDialog.title = title;
   ExportDialog.directory = QDir::currentPath();
   ExportDialog.filters = {csvFilter, jsonFilter};
   if (!ExportDialog.filters.contains(ExportDialog.selectedFilter)) ExportDialog.selectedFilter = csvFilter;
-  ExportDialog.defaultExtension = ExportDialog.selectedFilter == jsonFilter ? QStringLiteral("json") : QStringLiteral("csv");
-  ExportDialog.fileName = QStringLiteral("phrases");
+  ExportDialog.defaultExtension =
+      ExportDialog.selectedFilter == jsonFilter ? QStringLiteral("json") : QStringLiteral("csv");
+  ExportDialog.fileName = baseName;
   ExportDialog.multipleSelection = false;
-  // An input is refused before the question whether to replace it.
   ExportDialog.confirmOverwrite = false;
   const platform::SaveChoice choice = system.chooseSaveFile(this, ExportDialog);
-  if (choice.fileName.isEmpty()) return;
+  if (choice.fileName.isEmpty()) return std::nullopt;
   if (ExportDialog.filters.contains(choice.filter)) ExportDialog.selectedFilter = choice.filter;
-  const QString name = choice.fileName;
+  const QString& name = choice.fileName;
   const std::string path = localName(name);
-  if (!sparesInputs({{path, iterlex::exchange::phraseTableWhat}})) return;
+  if (!sparesInputs({{path, what}})) return std::nullopt;
   if (QFileInfo(name).isFile() &&
       !system.question(this,
                        QStringLiteral("%1 already exists. Do you want to replace it?")
                            .arg(QDir::toNativeSeparators(name)),
                        messageCaption)) {
-    return;
+    return std::nullopt;
   }
-  const iterlex::Status written =
-      iterlex::exchange::writePhraseTable(path, exportFormat(name, choice.filter), lastRun->report, lastRun->settings);
-  if (!written.ok()) showFailure(written);
+  return ExportTarget{path, exportFormat(name, choice.filter)};
 }
 
 void TForm1::clearFileList() {
@@ -464,7 +497,8 @@ void TForm1::Run() {
   run.activeWindow = QApplication::activeWindow();
   run.startTicks = platform::current().processorTicks();
   pendingRun = std::move(run);
-  Analysis->start(pendingRun->files, pendingRun->morphs);
+  const bool pairs = pendingRun->versionComparison && !pendingRun->morphs && pendingRun->files.size() >= 2;
+  Analysis->start(pendingRun->files, pendingRun->morphs, pairs);
 }
 
 // Every control through which the user could read or change the settings,
@@ -472,7 +506,7 @@ void TForm1::Run() {
 // progress. What stays: the file list and chart windows (shown, not changed),
 // About and Exit (which cancels the run first).
 void TForm1::setEngineControlsEnabled(bool enabled) {
-  for (QAction* item : {Open1, Clearfilelist1, Exportphrases1, Run1, Markedtext1, Listofphrases1})
+  for (QAction* item : {Open1, Clearfilelist1, Exportphrases1, Exportpairs1, Run1, Markedtext1, Listofphrases1, Pairs1})
     item->setEnabled(enabled);
   for (QMenu* menu : {P1, Options1}) {
     for (QAction* item : menu->actions()) item->setEnabled(enabled);
@@ -507,6 +541,7 @@ void TForm1::showRunOutcome(const iterlex::RunOutcome& outcome) {
                         iterlex::settings};
     Results->showProcessingTime((endTicks - run.startTicks) * 1000 / system.ticksPerSecond());
     Results->showRun(outcome.figures, run.names, run.versionComparison);
+    showRunPairs(run.versionComparison && !run.morphs, run.files.size());
     if (!outcome.pages.ok() && !closeWhenRunEnds) showPagesFailure(outcome);
   }
   emit runEnded();
@@ -547,6 +582,52 @@ void TForm1::showPagesFailure(const iterlex::RunOutcome& outcome) {
        platform::Icon::Warning);
 }
 
+// The pairs of a run that completed: the matrix shows them, or says why there are none.
+void TForm1::showRunPairs(bool versionComparison, size_t files) {
+  iterlex::Status reason;
+  std::shared_ptr<const RunPairs> pairs = Analysis->takePairs(reason);
+  QString why;
+  if (!versionComparison)
+    why = QStringLiteral("The pairs are compared in a Version comparison; the last run was not one.");
+  else if (files < 2)
+    why = QStringLiteral("The last Version comparison had one file only: there is no pair to show.");
+  else if (!reason.ok())
+    why = QStringLiteral("The pairs could not be compared: %1").arg(QString::fromLocal8Bit(reason.message.c_str()));
+  PairMatrix->showPairs(std::move(pairs), why);
+}
+
+void TForm1::whenPairsCompared(std::function<void()> next) {
+  if (!PairMatrix->pairs()) {
+    tell(PairMatrix->missing(), platform::Icon::Information);
+    return;
+  }
+  if (PairMatrix->compared()) {
+    next();
+    return;
+  }
+  if (Analysis->inProgress()) return;
+  // The worker compares a copy; the matrix keeps what it shows until then.
+  afterPairs = std::move(next);
+  setEngineControlsEnabled(false);
+  Analysis->comparePairs(std::make_shared<RunPairs>(*PairMatrix->pairs()));
+}
+
+// The worker has compared the pairs, or stopped, and the engine's state is
+// the window's again; a cancel leaves the pairs to be compared another time.
+void TForm1::showComparedPairs(const iterlex::Status& status) {
+  setEngineControlsEnabled(true);
+  iterlex::Status reason;
+  std::shared_ptr<const RunPairs> compared = Analysis->takePairs(reason);
+  const std::function<void()> next = std::exchange(afterPairs, {});
+  if (compared) {
+    PairMatrix->showPairs(std::move(compared));
+    if (next && !closeWhenRunEnds) next();
+  } else if (status.code != iterlex::StatusCode::Cancelled && !closeWhenRunEnds) {
+    showFailure(status);
+  }
+  if (closeWhenRunEnds) close();
+}
+
 std::vector<std::string> TForm1::lastRunInputs() const {
   std::vector<std::string> inputs = selectedFiles;
   if (lastRun && lastRun->report.task == iterlex::exchange::Task::morphs) inputs.push_back(iterlex::morphsFileName);
@@ -568,6 +649,10 @@ void TForm1::tell(const QString& text, platform::Icon icon) {
 void TForm1::Markedtext1Click() { Mark(); }
 
 void TForm1::Listofphrases1Click() { phrases(); }
+
+void TForm1::Pairs1Click() {
+  whenPairsCompared([] { showModeless(PairMatrix); });
+}
 
 // Writes the marked-text pages of the last run again and opens each.
 void TForm1::Mark() {
@@ -617,6 +702,24 @@ void TForm1::phrases() {
   phrasesFile = path;
   writtenPages.wrote(path);
   if (!showPage(name, platform::textFallbackProgram())) tellPagesUnshown(QStringLiteral("phrase list page"), {name});
+}
+
+// Writes the side-by-side page of a pair into the working directory, under
+// the name it has among iterlex-cli's pages, and opens it.
+void TForm1::openPairPage(int i, int j) {
+  if (!PairMatrix->compared() || Analysis->inProgress()) return;
+  const QString name = QString::fromStdString(iterlex::pairPageName(i, j));
+  const std::string path = localName(QFileInfo(name).absoluteFilePath());
+  if (!sparesInputs({{path, iterlex::pairPageWhat}})) return;
+  writtenPages.remove(path);
+  const iterlex::Status written = writePairPageFile(*PairMatrix->pairs(), i, j, path);
+  if (!written.ok()) {
+    showFailure(written);
+    return;
+  }
+  writtenPages.wrote(path);
+  const QString page = QFile::decodeName(path.c_str());
+  if (!showPage(page, platform::documentFallbackProgram())) tellPagesUnshown(QStringLiteral("pair page"), {page});
 }
 
 // Opens a page with the program associated with it, else with the fall-back

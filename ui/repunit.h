@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/repetitions.h"
 #include "engine/settings.h"
 #include "engine/status.h"
+#include "exchange/phrasetable.h"
 #include "exchange/runreport.h"
 #include "ui/ownpages.h"
 #include "ui/platform.h"
@@ -63,6 +65,11 @@ class TForm1 : public QMainWindow {
   // as JSON or CSV: by the name's extension when it is .json or .csv, else by
   // the filter chosen in the dialog.
   void exportPhrases();
+  // Likewise the pair table of the last Version comparison.
+  void exportPairs();
+  // Writes the side-by-side page of files i and j of the last Version
+  // comparison into the working directory and opens it.
+  void openPairPage(int i, int j);
 
   QMenuBar* MainMenu1;
   QMenu* File;
@@ -70,6 +77,7 @@ class TForm1 : public QMainWindow {
   QAction* Clearfilelist1;
   QAction* Editfilelist1;
   QAction* Exportphrases1;
+  QAction* Exportpairs1;
   QAction* N2;
   QAction* Exit1;
   QMenu* P1;
@@ -82,6 +90,7 @@ class TForm1 : public QMainWindow {
   QAction* Markedtext1;
   QAction* Listofphrases1;
   QAction* Chartofphrases1;
+  QAction* Pairs1;
   QMenu* Options1;
   QAction* Casesensitiveanalysis1;
   QAction* Inputfilter1;
@@ -151,6 +160,7 @@ class TForm1 : public QMainWindow {
   void Clearfilelist1Click();
   void Editfilelist1Click();
   void Exportphrases1Click();
+  void Exportpairs1Click();
   void Exit1Click();
   void Repetitiveness1Click();
   void Versioncomparison1Click();
@@ -160,6 +170,7 @@ class TForm1 : public QMainWindow {
   void Markedtext1Click();
   void Listofphrases1Click();
   void Chartofphrases1Click();
+  void Pairs1Click();
   void Casesensitiveanalysis1Click();
   void Inputfilter1Click();
   void Weightfunctions1Click();
@@ -195,6 +206,20 @@ class TForm1 : public QMainWindow {
   void showRunOutcome(const iterlex::RunOutcome& outcome);
   void showFailure(const iterlex::Status& status);
   void showPagesFailure(const iterlex::RunOutcome& outcome);
+  void showRunPairs(bool versionComparison, size_t files);
+  // Calls next once the pairs of the last Version comparison are compared:
+  // at once when they are, else after comparing them beside the window.
+  void whenPairsCompared(std::function<void()> next);
+  void showComparedPairs(const iterlex::Status& status);
+  void exportComparedPairs();
+  // Where an export goes: the name chosen in the export dialog and the format
+  // its filter or extension gives; none when the user cancels or the name is
+  // refused.
+  struct ExportTarget {
+    std::string path;
+    iterlex::exchange::PhraseTableFormat format;
+  };
+  std::optional<ExportTarget> chooseExportFile(const QString& title, const QString& baseName, const char* what);
   // The files the last run read: the listed files and, in the Morphs task,
   // the word list that its page is made from.
   std::vector<std::string> lastRunInputs() const;
@@ -223,6 +248,8 @@ class TForm1 : public QMainWindow {
     qint64 startTicks = 0;
   };
   std::optional<PendingRun> pendingRun;
+  // What to do once the pairs being compared are.
+  std::function<void()> afterPairs;
   bool closeWhenRunEnds = false;
 };
 

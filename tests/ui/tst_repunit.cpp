@@ -793,7 +793,7 @@ void tst_TForm1::fileMenuItemsInOrder() {
   for (const QAction* item : Form1->File->actions())
     items << (item->isSeparator() ? QStringLiteral("-") : item->text());
   QCOMPARE(items, (QStringList{"&Add to file list...", "&Clear file list", "&Select from file list...",
-                               "E&xport phrases...", "-", "&Exit"}));
+                               "E&xport phrases...", "Export &pairs...", "-", "&Exit"}));
 }
 
 // The filter chosen decides the format, unless the name ends in .csv or

@@ -1,0 +1,127 @@
+// What matched what: the similarity of every pair of the run's files.
+//
+// The pair figure is defined by the Version comparison itself: for files A
+// and B, A before B in the run's list, sim(A, B) and sim(B, A) are the
+// similarities of A and of B in a Version comparison of A and B alone, A
+// first, with the settings and the input filter in force, started as a fresh
+// program starts it (UTF-8 decoding on, whatever earlier runs met). They are
+// exactly what `iterlex-cli --task=version A B` reports for that pair.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/reader.h"
+#include "engine/status.h"
+
+namespace iterlex {
+
+// One file's side of a pair: its word tokens (tokens that are not sentence
+// delimiters) and how many of them lie in the occurrences that the phrases
+// shared with the other file claimed. similarity is shared / words, 0.0 for
+// a file without word tokens.
+struct PairSide {
+  uint32_t words = 0;
+  uint32_t shared = 0;
+  double similarity = 0.0;
+};
+
+// Whether the share reaches percent (0 to 100), compared exactly on the
+// counts: shared / words >= percent / 100. A file without words has the share 0.
+inline bool shareReaches(const PairSide& side, double percent) {
+  if (side.words == 0) return percent <= 0.0;
+  return side.shared * 100.0 >= percent * side.words;
+}
+
+// One unordered pair, a before b in the run's list.
+struct FilePair {
+  uint32_t a = 0, b = 0;
+  PairSide first;   // a's figures
+  PairSide second;  // b's figures
+};
+
+// The pairs of n files: every pair a < b, in the order (0,1), (0,2), ...,
+// (0,n-1), (1,2), ..., (n-2,n-1).
+struct PairTable {
+  std::vector<std::string> names;  // the files, in the run's order
+  std::vector<FilePair> pairs;
+
+  uint32_t fileCount() const { return static_cast<uint32_t>(names.size()); }
+  // The index in pairs of the pair of files i and j (i != j, either order).
+  size_t indexOf(uint32_t i, uint32_t j) const;
+  const FilePair& pair(uint32_t i, uint32_t j) const { return pairs[indexOf(i, j)]; }
+  // File i's side of its pair with file j: the share of i that recurs in j.
+  const PairSide& side(uint32_t i, uint32_t j) const {
+    const FilePair& p = pair(i, j);
+    return i < j ? p.first : p.second;
+  }
+};
+
+// The number of pairs of n files, n (n - 1) / 2.
+inline uint64_t pairCountOf(uint64_t files) { return files < 2 ? 0 : files * (files - 1) / 2; }
+
+// What the caller of comparePairs may watch and stop.
+struct PairControl {
+  // Called now and then with the pairs done and the pairs in all. May be empty.
+  std::function<void(uint64_t done, uint64_t total)> progress;
+  // When it becomes true the comparison stops soon after with Cancelled. May be null.
+  const std::atomic<bool>* cancel = nullptr;
+  // How many processes may compare pairs at the same time: with more than
+  // one, worker processes are forked (see comparePairs).
+  unsigned workers = 1;
+};
+
+// Reads every file once into memory, for the pairs to share: the inputs come
+// back as inputs in memory under the files' names. Fails as the reader does:
+// CannotOpen ("Cannot open NAME for reading") for a file that is not a
+// regular file or cannot be opened, CannotRead for a read that fails half
+// way, TooLarge for a file of 2 GiB or more.
+Status loadInputs(const std::vector<std::string>& fileNames, std::vector<Input>& inputs);
+
+// Compares every pair of the inputs (best given in memory, see loadInputs)
+// with the settings and the input filter in force, and fills table. Runs the
+// Version comparison of each pair whatever the task setting says.
+//
+// The engine's state is the caller's again afterwards, as it was: the corpus,
+// the figures, the decoder state and the chart of the last run are kept
+// aside while the pairs run, and the chart is not fed by them. Writes no file.
+//
+// With control->workers above 1 the pairs are shared among that many child
+// processes forked from this one, each with a copy of the engine's state;
+// only for a caller that has no other thread, since the children run engine
+// code that allocates memory. Fails with Cancelled when the cancel flag was
+// set (the workers are then stopped), with the reader's failure when an input
+// cannot be read, and with CannotRead when a worker process fails.
+Status comparePairs(const std::vector<Input>& inputs, PairTable& table, const PairControl* control = nullptr);
+
+// The pair table of the run that just ended, when that run was itself the
+// Version comparison of exactly two files and began with UTF-8 decoding on:
+// then it is the pair's own run, and its figures are the pair's. similarities
+// are the run's. Reads the corpus the run left.
+PairTable pairTableOfLastRun(const std::vector<std::string>& names, const std::vector<double>& similarities);
+
+// The two-file Version comparison of inputs a and b with the settings in
+// force, as comparePairs makes it, leaving its corpus and claims as the
+// engine's state for the caller to read (the side-by-side page of the pair is
+// written from them). The caller keeps its own state aside (PairRunScope).
+// Returns the reader's failure, or Cancelled.
+Status runPair(const Input& a, const Input& b, FilePair& result, const std::atomic<bool>* cancel = nullptr);
+
+// Keeps the engine's state (corpus, figures, decoder state, chart) aside for
+// its lifetime and puts it back at its end; meanwhile the engine feeds no chart.
+class PairRunScope {
+ public:
+  PairRunScope();
+  ~PairRunScope();
+  PairRunScope(const PairRunScope&) = delete;
+  PairRunScope& operator=(const PairRunScope&) = delete;
+
+ private:
+  struct Kept;
+  Kept* kept;
+};
+
+}  // namespace iterlex
