@@ -7,6 +7,7 @@ ITERLEX_VERSION, CMAKE_COMMAND, DESKTOP_FILE_VALIDATE, MAN, and ITERLEX_UI (1
 when the desktop program is built).
 """
 
+import gzip
 import os
 import pathlib
 import re
@@ -21,13 +22,14 @@ PREFIX = "/usr"
 
 CLI_FILES = {
     "bin/iterlex-cli",
-    "share/man/man1/iterlex-cli.1",
+    "share/man/man1/iterlex-cli.1.gz",
     "share/doc/iterlex/README.md",
     "share/doc/iterlex/README.unicode-data.md",
+    "share/doc/iterlex/copyright",
 }
 UI_FILES = {
     "bin/iterlex",
-    "share/man/man1/iterlex.1",
+    "share/man/man1/iterlex.1.gz",
     "share/applications/iterlex.desktop",
     "share/icons/hicolor/scalable/apps/iterlex.svg",
     "share/icons/hicolor/256x256/apps/iterlex.png",
@@ -67,7 +69,7 @@ class InstalledTree(unittest.TestCase):
         return ["iterlex-cli", "iterlex"] if WITH_UI else ["iterlex-cli"]
 
     def pages(self):
-        return [self.installed(f"share/man/man1/{p}.1") for p in self.programs()]
+        return [self.installed(f"share/man/man1/{p}.1.gz") for p in self.programs()]
 
     def test_tree(self):
         files = {str(p.relative_to(self.root)) for p in self.root.rglob("*") if not p.is_dir()}
@@ -103,10 +105,27 @@ class InstalledTree(unittest.TestCase):
         for program, page in zip(self.programs(), self.pages()):
             help_text = run([str(self.installed("bin/" + program)), "--help"], env=without_display()).stdout
             in_help = set(re.findall(r"--[a-z][a-z-]*", help_text))
-            in_page = set(re.findall(r"\\-\\-[a-z]+(?:\\-[a-z]+)*", page.read_text(encoding="utf-8")))
+            text = gzip.decompress(page.read_bytes()).decode("utf-8")
+            in_page = set(re.findall(r"\\-\\-[a-z]+(?:\\-[a-z]+)*", text))
             in_page = {name.replace("\\-", "-") for name in in_page}
             self.assertTrue(in_help, program)
             self.assertEqual(in_page, in_help, program)
+
+
+    def test_man_pages_are_compressed_without_name_or_time(self):
+        for page in self.pages():
+            header = page.read_bytes()[:10]
+            self.assertEqual(header[:2], b"\x1f\x8b", page.name)
+            self.assertEqual(header[3] & 0x08, 0, f"{page.name} holds the original file name")
+            self.assertEqual(header[4:8], b"\0\0\0\0", f"{page.name} holds a time stamp")
+
+    def test_copyright_names_the_licences(self):
+        text = self.installed("share/doc/iterlex/copyright").read_text(encoding="utf-8")
+        self.assertTrue(text.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+        self.assertIn("License: GPL-3+\n", text)
+        self.assertIn('"/usr/share/common-licenses/GPL-3"', text)
+        self.assertIn("Copyright: 1991-2009 Unicode, Inc.", text)
+        self.assertIn("License: Unicode-data\n", text)
 
 
 if __name__ == "__main__":
