@@ -1,6 +1,8 @@
 #include "engine/collection.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "engine/internal/monitor.h"
 #include "engine/internal/runindex.h"
@@ -31,6 +33,30 @@ class RankCounts {
 };
 
 }  // namespace
+
+template <class Term>
+void TokenSums::build(const Corpus& c, Term term) {
+  prefix.resize(size_t{c.tokenCount} + 1);
+  int64_t sum = 0;
+  for (uint32_t i = 0; i < c.tokenCount; ++i) {
+    if ((i & 0xFFFF) == 0) checkCancel();
+    prefix[i] = sum;
+    sum += static_cast<int64_t>(std::ceil(term(c.tokens[i].wordType) * scale));
+  }
+  prefix[c.tokenCount] = sum;
+}
+
+// The difference is exact; its conversion to double may round, by a relative
+// 2^-53 at most, which the factors below more than cover.
+double TokenSums::upper(uint32_t from, uint32_t to) const {
+  const double sum = static_cast<double>(prefix[to] - prefix[from]) / scale;
+  return sum >= 0 ? sum * (1 + 0x1p-50) : sum * (1 - 0x1p-50);
+}
+
+double TokenSums::lower(uint32_t from, uint32_t to) const {
+  const double sum = static_cast<double>(prefix[to] - prefix[from] - (to - from)) / scale;
+  return sum >= 0 ? sum * (1 - 0x1p-50) : sum * (1 + 0x1p-50);
+}
 
 PhraseRanking::PhraseRanking(const Corpus& c, const RunIndex& index, const LargeVector<PhraseGroup>& groups,
                              const OccurrenceTest& test, const Sentences& sentences, WeightFunction function,
@@ -104,7 +130,7 @@ uint32_t PhraseRanking::frequencyOf(const PhraseGroup& g, uint32_t length, uint3
 
 template <class Visit>
 void PhraseRanking::forEachPhrase(uint32_t first, uint32_t last, const std::vector<PassCounts>& earlierCounts,
-                                  Visit visit) {
+                                  uint32_t limit, Visit visit) {
   const uint32_t p = groups[first].start;
   const token* tokens = c.tokens.data() + p;
   WeightCalculator::Sums sums;
@@ -118,7 +144,9 @@ void PhraseRanking::forEachPhrase(uint32_t first, uint32_t last, const std::vect
   firstSlot(g);
   std::vector<double>& chain = scratchChain;
   chain.assign(earlierCounts.size(), 0.0);
-  for (uint32_t j = 0; j < groups[first].longest; ++j) {
+  const uint32_t longest = std::min(groups[first].longest, limit);
+  for (uint32_t j = 0; j < longest; ++j) {
+    if ((j & 0xFFFF) == 0xFFFF) checkCancel();
     weights.add(sums, tokens[j].wordType);
     if (c.typeOf(tokens[j]).frequency < c.typeOf(tokens[anchor]).frequency) anchor = j;
     const uint32_t length = j + 1;
@@ -187,7 +215,8 @@ LargeVector<RankedPhrase> PhraseRanking::groupHeads(const std::vector<PassCounts
     best.resize(count);
     bestChain.resize(count * chainLength);
     found.assign(count, 0);
-    forEachPhrase(first, last, earlierCounts, [&](const RankedPhrase& phrase, const std::vector<double>& chain) {
+    forEachPhrase(first, last, earlierCounts, UINT32_MAX,
+                  [&](const RankedPhrase& phrase, const std::vector<double>& chain) {
       const uint32_t i = phrase.group - first;
       double* kept = bestChain.data() + i * chainLength;
       if (found[i] && !heavier(phrase, chain.data(), best[i], kept)) return;
@@ -207,9 +236,11 @@ LargeVector<RankedPhrase> PhraseRanking::groupHeads(const std::vector<PassCounts
   return heads;
 }
 
-std::vector<RankedPhrase> PhraseRanking::groupMembers(uint32_t group, const std::vector<PassCounts>& earlierCounts) {
+std::vector<RankedPhrase> PhraseRanking::groupMembers(uint32_t group, const std::vector<PassCounts>& earlierCounts,
+                                                       uint32_t shortest, uint32_t longest) {
   std::vector<RankedPhrase> members;
-  forEachPhrase(group, group, earlierCounts, [&](RankedPhrase phrase, const std::vector<double>& chain) {
+  forEachPhrase(group, group, earlierCounts, longest, [&](RankedPhrase phrase, const std::vector<double>& chain) {
+    if (phrase.length < shortest) return;
     phrase.earlier = static_cast<uint32_t>(earlierWeights.size());
     earlierWeights.insert(earlierWeights.end(), chain.begin(), chain.end());
     members.push_back(phrase);
@@ -217,6 +248,79 @@ std::vector<RankedPhrase> PhraseRanking::groupMembers(uint32_t group, const std:
   std::sort(members.begin(), members.end(),
             [&](const RankedPhrase& a, const RankedPhrase& b) { return heavier(a, b); });
   return members;
+}
+
+bool PhraseRanking::hasBounds(const std::vector<PassCounts>& earlierCounts) const {
+  return earlierCounts.empty() && weights.active() != WeightFunction::probabilisticB;
+}
+
+// The sums that bound the weights of the active function: of ln N - ln F
+// (with count and length, the larger part of the probabilistic weight, and
+// through ln Q = -(that sum) its share Q), of 1 / F, and of ln(A / F) over the
+// words of letters whose A / F exceeds 1.
+void PhraseRanking::prepareBounds() {
+  boundsReady = true;
+  switch (weights.active()) {
+    case WeightFunction::probabilistic:
+      boundSums.build(c, [&](uint32_t t) { return weights.logTokens() - weights.logOf(t); });
+      break;
+    case WeightFunction::inverseWordFrequency:
+      boundSums.build(c, [&](uint32_t t) { return weights.inverseOf(t); });
+      break;
+    case WeightFunction::relativeWordFrequency:
+      boundSums.build(c, [&](uint32_t t) { return std::max(0.0, std::log(weights.relativeOf(t))); });
+      break;
+    default:
+      break;
+  }
+}
+
+// Every phrase asked about has from a to b tokens and a count and frequency of at most its occurrences (kmax); in the claims
+// over the whole corpus, at least two (kmin) when a fuzzy level counts them
+// one by one. Each term of a weight is bounded on its own by where it is
+// largest; the margin covers every rounding of the computed weight (each of
+// its sums of up to b terms errs by less than b + 16 units of the last place
+// of the sum of the terms' sizes).
+double PhraseRanking::upperBound(uint32_t group, uint32_t shortest, uint32_t longest) {
+  if (!boundsReady) prepareBounds();
+  const PhraseGroup& g = groups[group];
+  const uint32_t p = g.start, a = shortest, b = longest;
+  const uint32_t kmax = g.occurrences();
+  const uint32_t kmin = test.acceptsEverything() ? kmax : perFile ? 0 : 2;
+  constexpr double eps = std::numeric_limits<double>::epsilon();
+  const double relative = (b + 16.0) * 8 * eps + 1e-12;
+  const double infinity = std::numeric_limits<double>::infinity();
+  switch (weights.active()) {
+    case WeightFunction::phraseFrequency: return kmax;
+    case WeightFunction::phraseLength: return b;
+    case WeightFunction::frequencyTimesLength: return static_cast<double>(uint64_t{kmax} * uint64_t{b});
+    case WeightFunction::inverseWordFrequency:
+      return kmax * boundSums.upper(p, p + b) * (1 + relative);
+    case WeightFunction::relativeWordFrequency: {
+      // Every factor A / F below 1 only lowers the product.
+      const double product = std::exp(boundSums.upper(p, p + b)) * (1 + 1e-12);
+      return kmax * product * b * (1 + relative);
+    }
+    case WeightFunction::probabilistic: {
+      const double n = weights.tokens();
+      const double G = weights.logFactorialOf(kmax);
+      // The sum C only grows with the count and shrinks with the length; its
+      // terms are never negative, so its first terms bound it from below.
+      const double C = weights.sumOfLogs(std::min<uint32_t>(kmin, 64), b);
+      const double E = kmax * boundSums.upper(p, p + b);  // -E = k (L ln N - sum of ln F)
+      // -R = (N - k L) (-ln(1 - Q)) grows with Q, which only shrinks with the length.
+      double R = 0.0;
+      if (n > static_cast<double>(kmin) * a) {
+        const double share = std::exp(-boundSums.lower(p, p + a)) * (1 + (a + 16.0) * 8 * eps) + eps;
+        if (share >= 1.0) return infinity;
+        R = (n - static_cast<double>(kmin) * a) * -std::log1p(-share) * (1 + 1e-12);
+      }
+      const double size = G + C + E + R + 2.0 * kmax * b * weights.logTokens() + 1;
+      return G - C + E + R + size * relative;
+    }
+    case WeightFunction::probabilisticB: return infinity;
+  }
+  return infinity;
 }
 
 }  // namespace iterlex
