@@ -64,6 +64,12 @@ class RunInterval {
     while (lo > 0 && index->commonPrefix(lo) >= length) take(--lo);
     while (hi + 1 < index->size() && index->commonPrefix(hi + 1) >= length) take(++hi);
   }
+  // The interval stays as it is while the length stays above this.
+  uint32_t growsAt() const {
+    const uint32_t below = lo > 0 ? index->commonPrefix(lo) : 0;
+    const uint32_t above = hi + 1 < index->size() ? index->commonPrefix(hi + 1) : 0;
+    return std::max(below, above);
+  }
   uint32_t first() const { return lo; }
   uint32_t last() const { return hi; }
   uint32_t count() const { return hi - lo + 1; }
