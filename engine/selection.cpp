@@ -44,7 +44,13 @@ uint32_t fileOf(const Corpus& c, uint32_t i) {
 class Claimer {
  public:
   Claimer(const Corpus& c, const RunIndex& index, const Sentences& sentences, const OccurrenceTest& test)
-      : c(c), sentences(sentences), test(test), walk(c, index), claims(c.tokenCount), claimedInFile(c.fileCount, 0) {}
+      : c(c),
+        index(index),
+        sentences(sentences),
+        test(test),
+        walk(c, index),
+        claims(c.tokenCount),
+        claimedInFile(c.fileCount, 0) {}
 
   // Appends to taken the occurrences that begin in from .. to - 1 and that
   // the phrase could claim now, in the order it would claim them: each passes
@@ -58,14 +64,27 @@ class Claimer {
   bool claimed(uint32_t token) const { return claims.claimed(token); }
   uint32_t firstClaimed(uint32_t from, uint32_t to) const { return claims.firstClaimed(from, to); }
   uint32_t claimedIn(uint32_t file) const { return claimedInFile[file]; }
+  uint32_t freeCount() const { return claims.freeCount(); }
+  // Calls visit(start) for every free token from from on that begins an
+  // occurrence of the ranks first .. last, in corpus order, while visit
+  // returns true.
+  template <class Visit>
+  void forEachFreeStart(uint32_t first, uint32_t last, uint32_t from, uint32_t to, Visit visit) const {
+    for (uint32_t t = claims.firstFree(from); t < to; t = claims.firstFree(t + 1)) {
+      const uint32_t rank = index.rankOf(t);
+      if (rank >= first && rank <= last && !visit(t)) return;
+    }
+  }
 
  private:
   const Corpus& c;
+  const RunIndex& index;
   const Sentences& sentences;
   const OccurrenceTest& test;
   OccurrenceWalk walk;
   ClaimSet claims;
   std::vector<uint32_t> claimedInFile;
+  std::vector<uint64_t> scratch;
 };
 
 void Claimer::findFree(const PhraseOccurrences& o, uint32_t from, uint32_t to, bool withinStretch,
@@ -76,7 +95,7 @@ void Claimer::findFree(const PhraseOccurrences& o, uint32_t from, uint32_t to, b
   uint32_t takenEnd = 0;  // past the last occurrence taken in this run
   const uint32_t length = o.length;
   const uint64_t tolerance = test.tolerance(length);
-  walk.forEach(o, from, to, [&](uint32_t start, int run) -> uint32_t {
+  auto visit = [&](uint32_t start, int run) -> uint32_t {
     if (run != currentRun) {
       if (currentRun == 0) firstRunEnd = taken.size();
       currentRun = run;
@@ -100,7 +119,28 @@ void Claimer::findFree(const PhraseOccurrences& o, uint32_t from, uint32_t to, b
     taken.push_back(start);
     takenEnd = start + length;
     return takenEnd;
+  };
+  if (claims.freeCount() >= o.count()) {
+    walk.forEach(o, from, to, visit);
+    return;
+  }
+  // Fewer free tokens than occurrences: only those that begin at a free token
+  // can be taken, and visiting no other changes what is taken.
+  const type& anchorType = c.types[o.anchorType];
+  const bool mixed = anchorType.capitalized > 0 && anchorType.capitalized < anchorType.frequency;
+  scratch.clear();
+  forEachFreeStart(o.firstRank, o.lastRank, from, to, [&](uint32_t start) {
+    const uint64_t run = mixed && !walk.capitalized(anchorType, start + o.anchor);
+    scratch.push_back(run << 32 | start);
+    return true;
   });
+  std::sort(scratch.begin(), scratch.end());
+  uint64_t wanted = 0;
+  for (uint64_t entry : scratch) {
+    if (entry < wanted) continue;
+    const uint32_t run = static_cast<uint32_t>(entry >> 32), start = static_cast<uint32_t>(entry);
+    wanted = uint64_t{run} << 32 | visit(start, static_cast<int>(run));
+  }
 }
 
 void Claimer::commit(const std::vector<uint32_t>& taken, uint32_t length) {
@@ -230,44 +270,53 @@ uint32_t Pass::claim(const RankedPhrase& p) {
 }
 
 uint32_t Pass::longestClaimable(const PhraseGroup& g) const {
-  if (g.occurrences() > fewOccurrences) return g.longest;  // too many to look at each time
+  const uint32_t cap = g.longest;
+  // The free run at each occurrence's start, up to cap; visit returns false
+  // once the answer is known. With fewer free tokens than occurrences, only
+  // the occurrences that begin at a free token are looked at.
+  auto forEachRun = [&](auto visit) {
+    auto at = [&](uint32_t start) {
+      return claimer.claimed(start) || visit(start, claimer.firstClaimed(start, start + cap) - start);
+    };
+    if (claimer.freeCount() < g.occurrences()) {
+      claimer.forEachFreeStart(g.firstRank, g.lastRank, 0, c.tokenCount, at);
+    } else {
+      for (uint32_t r = g.firstRank; r <= g.lastRank; ++r)
+        if (!at(index.tokenAt(r))) return;
+    }
+  };
   uint32_t longest = 0;
   if (perFile) {
     // Each file needs an occurrence whose run of that many tokens is free:
     // the least, over the files, of the longest free run in the file.
     ++stamp;
-    uint32_t filesWithRun = 0;
-    for (uint32_t r = g.firstRank; r <= g.lastRank; ++r) {
-      const uint32_t start = index.tokenAt(r);
-      if (claimer.claimed(start)) continue;
-      const uint32_t run = claimer.firstClaimed(start, start + g.longest) - start;
+    uint32_t filesWithRun = 0, filesAtCap = 0;
+    forEachRun([&](uint32_t start, uint32_t run) {
       const uint32_t f = fileOf(c, start);
       if (runStamp[f] != stamp) {
         runStamp[f] = stamp;
         runsByFile[f] = 0;
         ++filesWithRun;
       }
+      if (run == cap && runsByFile[f] < cap) ++filesAtCap;
       runsByFile[f] = std::max(runsByFile[f], run);
-    }
+      return filesAtCap < visitedFiles;
+    });
     if (filesWithRun < visitedFiles) return 0;
     longest = UINT32_MAX;
-    for (uint32_t r = g.firstRank; r <= g.lastRank; ++r) {
-      const uint32_t start = index.tokenAt(r);
-      if (!claimer.claimed(start)) longest = std::min(longest, runsByFile[fileOf(c, start)]);
-    }
+    for (uint32_t f = 0; f < visitedFiles; ++f) longest = std::min(longest, runsByFile[f]);
   } else {
     // Of the free runs from the occurrences' starts, the second longest.
     uint32_t best[2] = {0, 0};
-    for (uint32_t r = g.firstRank; r <= g.lastRank; ++r) {
-      const uint32_t start = index.tokenAt(r);
-      const uint32_t run = claimer.firstClaimed(start, start + g.longest) - start;
+    forEachRun([&](uint32_t, uint32_t run) {
       if (run > best[0]) {
         best[1] = best[0];
         best[0] = run;
       } else if (run > best[1]) {
         best[1] = run;
       }
-    }
+      return best[1] < cap;
+    });
     longest = best[1];
   }
   return longest < g.shortest ? 0 : longest;
