@@ -73,6 +73,8 @@ class WeightCalculator {
   std::vector<double> inverse, relative, logs, share;  // by type
   std::vector<double> logFactorials;
   std::vector<std::vector<double>> logSums;  // by length, by count
+  std::vector<double> logWhole{0.0};         // ln m by whole number m (0 unused)
+  std::vector<uint32_t> frequencies;         // scratch: the frequencies of a phrase's words
 };
 
 }  // namespace iterlex
