@@ -113,6 +113,7 @@ void PhraseRanking::countLargeGroups() {
   RankCounts counts(n);
   uint32_t entered = 0;
   for (const Query& q : queries) {
+    spendWork(1);
     while (entered < n && lengthOfRank(byLength[entered]) <= q.longestSentence) counts.add(byLength[entered++]);
     largeFrequencies[q.slot] = counts.below(q.last + 1) - counts.below(q.first);
   }
@@ -146,7 +147,7 @@ void PhraseRanking::forEachPhrase(uint32_t first, uint32_t last, const std::vect
   chain.assign(earlierCounts.size(), 0.0);
   const uint32_t longest = std::min(groups[first].longest, limit);
   for (uint32_t j = 0; j < longest; ++j) {
-    if ((j & 0xFFFF) == 0xFFFF) checkCancel();
+    if ((j & 0xFFF) == 0xFFF) spendWork(0x1000);
     weights.add(sums, tokens[j].wordType);
     if (c.typeOf(tokens[j]).frequency < c.typeOf(tokens[anchor]).frequency) anchor = j;
     const uint32_t length = j + 1;

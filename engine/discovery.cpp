@@ -95,12 +95,12 @@ class Discovery {
   // the first of them.
   uint32_t lettersBetween(uint32_t from, uint32_t to) const;
   uint32_t firstLetters(uint32_t from) const;
-  // Counts work done and looks at the cancel flag every so often.
+  // Counts work done, handing it to the run's count now and then.
   void spend(uint64_t work) {
     budget += work;
-    if (budget >= 1 << 16) {
+    if (budget >= 4096) {
+      spendWork(budget);
       budget = 0;
-      checkCancel();
     }
   }
   // Whether the phrase of the interval at this length was found before; records it.
@@ -298,6 +298,7 @@ void Discovery::recordPhrasesFrom(const Range& r, uint32_t p, uint32_t q1) {
 // occur again as a whole sentence inside one file.
 void Discovery::findSentenceRepeat(uint32_t first, uint32_t last) {
   if (last - first < 1) return;
+  spend(last - first + 1);
   for (uint32_t t = first; t <= last; ++t)
     if (occursOnce(t)) return;
   const uint32_t length = last - first + 1;
@@ -305,6 +306,7 @@ void Discovery::findSentenceRepeat(uint32_t first, uint32_t last) {
   interval.shrinkTo(length);
   bool again = false;
   for (uint32_t r = interval.first(); r <= interval.last() && !again; ++r) {
+    spend(1);
     const uint32_t s = index.tokenAt(r);
     const bool begins = s == 0 || isSentenceDelimiter(c.tokens[s - 1]);
     const bool ends = s + length == c.tokenCount || isSentenceDelimiter(c.tokens[s + length]);

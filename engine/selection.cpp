@@ -89,6 +89,7 @@ class Claimer {
 
 void Claimer::findFree(const PhraseOccurrences& o, uint32_t from, uint32_t to, bool withinStretch,
                        std::vector<uint32_t>& taken) {
+  spendWork(1 + std::min(o.count(), claims.freeCount()));
   const size_t begin = taken.size();
   size_t firstRunEnd = begin;
   int currentRun = -1;
@@ -270,6 +271,7 @@ uint32_t Pass::claim(const RankedPhrase& p) {
 }
 
 uint32_t Pass::longestClaimable(const PhraseGroup& g) const {
+  spendWork(1 + std::min(g.occurrences(), claimer.freeCount()));
   const uint32_t cap = g.longest;
   // The free run at each occurrence's start, up to cap; visit returns false
   // once the answer is known. With fewer free tokens than occurrences, only
@@ -413,6 +415,7 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
   uint64_t done = 0;
   while (nextHead < heads.size() || nextBound < bounds.size() || !waiting.empty()) {
     if ((++done & 0x3FF) == 0) checkpoint(static_cast<double>(nextHead + nextBound) / turns);
+    spendWork(1);
     // A bound goes before a phrase of the same weight: its phrases may tie.
     if (nextBound < bounds.size() && (waiting.empty() || bounds[nextBound].weight >= waiting.top().weight)) {
       const GroupBound& bound = bounds[nextBound++];

@@ -133,9 +133,9 @@ double WeightCalculator::probabilisticB(uint32_t count, uint32_t length, const t
   for (uint32_t i = 1; i <= count; ++i) {
     sum += logCount(n - i * L + 1);
     if (i > largest) continue;
-    if ((work += length) >= 1 << 16) {
+    if ((work += length) >= 4096) {
+      spendWork(work);
       work = 0;
-      checkCancel();
     }
     for (uint32_t j = 0; j < length; ++j) {
       const uint32_t F = frequencies[j];
@@ -148,6 +148,7 @@ double WeightCalculator::probabilisticB(uint32_t count, uint32_t length, const t
     }
     if (1.0 - Q > 0.0) sum += (n - i * L) * std::log(1.0 - Q);
   }
+  spendWork(work + count);
   sum -= std::log(n) * (L * count);
   sum -= logFactorialOf(count);
   return 0.0 - sum;
