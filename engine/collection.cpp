@@ -252,7 +252,8 @@ std::vector<RankedPhrase> PhraseRanking::groupMembers(uint32_t group, const std:
 }
 
 bool PhraseRanking::hasBounds(const std::vector<PassCounts>& earlierCounts) const {
-  return earlierCounts.empty() && weights.active() != WeightFunction::probabilisticB;
+  return earlierCounts.empty() &&
+         (weights.active() != WeightFunction::probabilisticB || test.acceptsEverything());
 }
 
 // The sums that bound the weights of the active function: of ln N - ln F
@@ -319,9 +320,81 @@ double PhraseRanking::upperBound(uint32_t group, uint32_t shortest, uint32_t lon
       const double size = G + C + E + R + 2.0 * kmax * b * weights.logTokens() + 1;
       return G - C + E + R + size * relative;
     }
-    case WeightFunction::probabilisticB: return infinity;
+    case WeightFunction::probabilisticB: return probabilisticBBound(p, a, b, kmax);
   }
   return infinity;
+}
+
+// probabilistic-b with count k (every occurrence counts) and length L is
+//   ln k! - sum over i of ln(N - iL + 1) + sum over the words j of t(F_j)
+//         - sum over i of (N - iL) ln(1 - Q_i),
+// where t(F) = k ln N - ln(F! / (F - min(k, F))!) is never negative, since
+// no factor of F! / (F - m)! exceeds N, and Q_i, the product over the words
+// with F_j > i of (F_j - i) / N, only shrinks as words are added. So for
+// lengths a to b: the first sum at most that of b, the words' sum at most
+// that of b's words, and the last at most that of a's words (where Q_i of a
+// is 1 while a longer phrase's may not be, -ln(1 - Q) <= ln N, as such a Q is
+// at most (N - 1) / N).
+double PhraseRanking::probabilisticBBound(uint32_t p, uint32_t a, uint32_t b, uint32_t k) {
+  constexpr double eps = std::numeric_limits<double>::epsilon();
+  const double n = weights.tokens(), logN = weights.logTokens();
+  const token* tokens = c.tokens.data() + p;
+  const double G = weights.logFactorialOf(k);
+  const double C = weights.sumOfLogs(std::min<uint32_t>(k, 64), b);
+  // t(F) by type, for this k.
+  ++boundStamp;
+  if (typeTerms.size() < c.types.size()) {
+    typeTerms.resize(c.types.size());
+    typeStamps.resize(c.types.size(), 0);
+  }
+  auto termOf = [&](uint32_t type) {
+    if (typeStamps[type] != boundStamp) {
+      typeStamps[type] = boundStamp;
+      const double F = c.types[type].frequency;
+      const double m = std::min<double>(k, F);
+      typeTerms[type] = k * logN - (std::lgamma(F + 1) - std::lgamma(F - m + 1));
+    }
+    return typeTerms[type];
+  };
+  double T = 0.0;
+  for (uint32_t j = 0; j < b; ++j) T += std::max(0.0, termOf(tokens[j].wordType));
+  spendWork(b);
+  // The words of the first a tokens, each type once with its count.
+  wordCounts.clear();
+  for (uint32_t j = 0; j < a; ++j) wordCounts.push_back(uint64_t{c.typeOf(tokens[j]).frequency} << 32 | 1);
+  std::sort(wordCounts.begin(), wordCounts.end());
+  size_t kinds = 0;
+  for (size_t j = 0; j < wordCounts.size(); ++j) {
+    if (kinds > 0 && wordCounts[kinds - 1] >> 32 == wordCounts[j] >> 32)
+      ++wordCounts[kinds - 1];
+    else
+      wordCounts[kinds++] = wordCounts[j];
+  }
+  wordCounts.resize(kinds);
+  const double largestLog = logN + 1e-6;
+  double R = 0.0;
+  for (uint32_t i = 1; i <= k && n > static_cast<double>(i) * a; ++i) {
+    double logQ = 0.0;
+    bool someAbove = false;
+    for (uint64_t entry : wordCounts) {
+      const double F = static_cast<double>(entry >> 32);
+      if (F <= i) continue;
+      someAbove = true;
+      logQ += static_cast<double>(entry & 0xFFFFFFFF) * std::log((F - i) / n);
+    }
+    double term = largestLog;
+    if (someAbove) {
+      const double share = std::exp(logQ * (1 - 1e-12)) * (1 + (a + 16.0) * 8 * eps) + eps;
+      if (share < 1.0) term = std::min(term, -std::log1p(-share) * (1 + 1e-12));
+    }
+    R += (n - static_cast<double>(i) * a) * term;
+  }
+  spendWork(uint64_t{k} * kinds / 8 + 1);
+  // Each partial sum of the computed weight errs by at most eps times the sum
+  // of the sizes of all its terms; there are k (b + 3) of them.
+  const double sizes = G + C + k * b * logN + T + R + k * (n + static_cast<double>(k) * b) * (logN + 1) + 1;
+  const double margin = ((static_cast<double>(k) * (b + 3) + 64) * 2 * eps + 1e-12) * sizes;
+  return G - C + T + R + margin;
 }
 
 }  // namespace iterlex

@@ -95,6 +95,7 @@ class PhraseRanking {
   bool heavier(const RankedPhrase& a, const double* chainA, const RankedPhrase& b, const double* chainB) const;
   void countLargeGroups();
   void prepareBounds();
+  double probabilisticBBound(uint32_t start, uint32_t shortest, uint32_t longest, uint32_t count);
 
   const Corpus& c;
   const RunIndex& index;
@@ -118,6 +119,11 @@ class PhraseRanking {
   // weight function adds up (see prepareBounds).
   TokenSums boundSums, boundSums2;
   bool boundsReady = false;
+  // Scratch of the probabilistic-b bound.
+  std::vector<double> typeTerms;
+  std::vector<uint32_t> typeStamps;
+  uint32_t boundStamp = 0;
+  std::vector<uint64_t> wordCounts;
 };
 
 }  // namespace iterlex

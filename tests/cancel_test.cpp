@@ -56,7 +56,7 @@ TEST_F(CancelTest, HonouredWithinABudgetOfWork) {
   const std::string plain = withoutSentenceEnds(80000);
   const std::vector<Case> cases = {
       {"two copies without sentence ends", {{"a.txt", plain}, {"b.txt", plain}}, WeightFunction::probabilistic, true},
-      {"one word over and over, probabilistic-b", {{"w.txt", repeated("word", 400)}}, WeightFunction::probabilisticB,
+      {"one word over and over, probabilistic-b", {{"w.txt", repeated("word", 3000)}}, WeightFunction::probabilisticB,
        false},
       {"Fibonacci word", {{"f.txt", fibonacciWords(20000)}}, WeightFunction::probabilistic, false},
       {"Fibonacci word, two passes", {{"f.txt", fibonacciWords(7000)}}, WeightFunction::probabilistic, false, 2},
