@@ -251,6 +251,13 @@ std::vector<RankedPhrase> PhraseRanking::groupMembers(uint32_t group, const std:
   return members;
 }
 
+void PhraseRanking::boundsDone() {
+  boundSums.clear();
+  boundsReady = false;
+  std::vector<double>().swap(typeTerms);
+  std::vector<uint32_t>().swap(typeStamps);
+}
+
 bool PhraseRanking::hasBounds(const std::vector<PassCounts>& earlierCounts) const {
   return earlierCounts.empty() &&
          (weights.active() != WeightFunction::probabilisticB || test.acceptsEverything());

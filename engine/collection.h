@@ -81,6 +81,8 @@ class PhraseRanking {
   // tokens exceeds, in the first pass: at least the weight that
   // WeightCalculator gives any of them, to the last bit.
   double upperBound(uint32_t group, uint32_t shortest, uint32_t longest);
+  // Frees what the bounds needed, once every group has its bound.
+  void boundsDone();
   // Whether a goes before b in the order of the pass they were ranked for.
   bool heavier(const RankedPhrase& a, const RankedPhrase& b) const;
 
@@ -117,7 +119,7 @@ class PhraseRanking {
   size_t passesRanked = 0;             // earlier weights per phrase
   // For the bounds: sums over stretches of tokens, by the terms the active
   // weight function adds up (see prepareBounds).
-  TokenSums boundSums, boundSums2;
+  TokenSums boundSums;
   bool boundsReady = false;
   // Scratch of the probabilistic-b bound.
   std::vector<double> typeTerms;

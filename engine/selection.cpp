@@ -398,6 +398,7 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
         }
         bounds.push_back(bound);
       }
+      ranking.boundsDone();
       std::sort(bounds.begin(), bounds.end(), [](const GroupBound& a, const GroupBound& b) {
         return a.weight != b.weight ? a.weight > b.weight : a.group < b.group;
       });
