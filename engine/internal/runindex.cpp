@@ -62,13 +62,21 @@ RunIndex::RunIndex(const Corpus& c, uint32_t longestWanted) {
   // For each run, the longest prefix it shares with a run that begins earlier:
   // the larger of what it shares with the nearest earlier-beginning runs
   // ranked before and after it (a stack over the ranks, Crochemore and Ilie).
-  if (lcp8.empty())
-    earlier32.assign(n, 0);
-  else
-    earlier8.assign(n, 0);
+  if (lcp8.empty()) {
+    earlier32.resize(n);
+    repeat32.resize(n);
+  } else {
+    earlier8.resize(n);
+    repeat8.resize(n);
+  }
   auto setEarlier = [&](uint32_t i, uint32_t length) {
     if (lcp8.empty()) earlier32[i] = length; else earlier8[i] = static_cast<uint8_t>(length);
   };
+  for (uint32_t r = 0; r < n; ++r) {
+    if ((r & 0xFFFFF) == 0) checkCancel();
+    const uint32_t longest = std::max(commonPrefix(r), r + 1 < n ? commonPrefix(r + 1) : 0);
+    if (lcp8.empty()) repeat32[sa[r]] = longest; else repeat8[sa[r]] = static_cast<uint8_t>(longest);
+  }
   std::vector<std::pair<uint32_t, uint32_t>> stack;  // rank, prefix shared with the entry below
   for (uint32_t r = 0; r <= n; ++r) {
     if ((r & 0xFFFFF) == 0) checkCancel();
@@ -88,6 +96,8 @@ RunIndex::RunIndex(const Corpus& c, uint32_t longestWanted) {
 void RunIndex::discoveryDone() {
   LargeVector<uint32_t>().swap(earlier32);
   LargeVector<uint8_t>().swap(earlier8);
+  LargeVector<uint32_t>().swap(repeat32);
+  LargeVector<uint8_t>().swap(repeat8);
   LargeVector<uint32_t>().swap(lcp32);
   LargeVector<uint8_t>().swap(lcp8);
 }
