@@ -389,6 +389,10 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
       for (uint32_t g = 0; g < groups.size(); ++g) {
         if ((g & 0xFFFF) == 0) checkpoint(static_cast<double>(g) / groups.size());
         const PhraseGroup& group = groups[g];
+        // Groups none of whose phrases can ever claim: too few occurrences
+        // for the files, or occurrences that all overlap each other.
+        if (perFile ? group.occurrences() < visitedFiles : group.latestStart - group.earliestStart < group.shortest)
+          continue;
         GroupBound bound{ranking.upperBound(g, group.shortest, group.longest), g, none, none, group.longest};
         if (group.occurrences() == 2 && needsTwo) {
           // In the claims file by file, two occurrences in one file can never claim.
