@@ -20,7 +20,7 @@ using CancelTest = test::EngineTest;
 
 std::string repeated(const std::string& word, int count) {
   std::string text;
-  for (int i = 0; i < count; ++i) text += word + " ";
+  for (int i = 0; i < count; ++i) text.append(word).append(" ");
   return text;
 }
 
@@ -40,7 +40,7 @@ std::string fibonacciWords(size_t count) {
 // A text without a sentence end whose words repeat only far apart.
 std::string withoutSentenceEnds(int count) {
   std::string text;
-  for (int i = 0; i < count; ++i) text += "w" + std::to_string(i % 997) + (i % 7 ? " " : ", ");
+  for (int i = 0; i < count; ++i) text.append("w").append(std::to_string(i % 997)).append(i % 7 ? " " : ", ");
   return text;
 }
 
