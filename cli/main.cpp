@@ -14,9 +14,6 @@
 
 namespace {
 
-// The exit status of a run stopped with Ctrl-C.
-constexpr int interruptedStatus = 130;
-
 // Reports a failure and gives the exit status: 243 for an input that cannot be
 // opened, 1 for anything else.
 int fail(const iterlex::Status& status, bool inputStage) {
@@ -87,14 +84,17 @@ int main(int argc, char** argv) {
   cli::applySettings(options);
 
   const bool morphs = options.task == cli::Task::morphs;
-  if (const Status spared = checkInputsSpared(options.files, plannedOutputs(options, morphs)); !spared.ok())
-    return fail(spared, false);
+  const std::vector<PlannedOutput> planned = plannedOutputs(options, morphs);
+  if (const Status distinct = checkOutputsDistinct(planned); !distinct.ok())
+    return cli::reportUsageError(distinct.message);
+  if (const Status spared = checkInputsSpared(options.files, planned); !spared.ok()) return fail(spared, false);
 
   // The pages of the run, the phrase list page and the phrase tables take
-  // their places together, once all of them are written; a failure or Ctrl-C
-  // leaves every file as it was.
+  // their places together, once all of them are written; a failure, Ctrl-C,
+  // SIGTERM or SIGHUP before the first of them is put in place leaves every
+  // file as it was.
   cli::catchInterrupt();
-  OutputSet outputs;
+  OutputSet outputs(&cli::interruptFlag());
   std::vector<double> similarities(options.files.size(), 0.0);
   RunOutcome outcome;
   std::clock_t cpuTicks = 0;
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     if (outcome.status.ok() && written.ok() && options.phrasesPath)
       written = writePhraseListFile(*options.phrasesPath, options.files, similarities.data(), morphs, &outputs);
   }
-  if (outcome.status.code == StatusCode::Cancelled || cli::interruptFlag()) return interruptedStatus;
+  if (outcome.status.code == StatusCode::Cancelled || cli::interruptFlag()) return cli::interruptedStatus();
   if (!outcome.status.ok()) return fail(outcome.status, true);
 
   const cli::RunReport report{options.task, options.files, outcome.figures, cpuTicks};
@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
     written = outputs.commit();
   else
     outputs.abandon();
+  if (written.code == StatusCode::Cancelled) return cli::interruptedStatus();
 
   // The figures are reported even when the files could not be written.
   const bool printed = printReport(options, report, tableOnStandardOutput);

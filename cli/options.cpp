@@ -235,6 +235,8 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CliOption
   return std::nullopt;
 }
 
+int reportUsageError(const std::string& message) { return usageError(message); }
+
 void applySettings(const CliOptions& options) {
   settings.versionComparison = options.task == Task::version;
   settings.caseSensitive = options.caseSensitive;

@@ -38,6 +38,10 @@ struct CliOptions {
 // text printed on stdout), 2 on bad usage (one line on stderr). Writes no file.
 std::optional<int> parseCommandLine(int argc, const char* const* argv, CliOptions& options);
 
+// Reports a usage error found after parsing, as parseCommandLine reports its
+// own, and returns its exit status, 2.
+int reportUsageError(const std::string& message);
+
 // Puts the options into the engine's settings and input filter table.
 void applySettings(const CliOptions& options);
 

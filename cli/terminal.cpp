@@ -10,11 +10,16 @@ namespace iterlex::cli {
 
 namespace {
 
-// Set from the signal handler: a lock-free atomic is safe to store there.
+// Set from the signal handler: lock-free atomics are safe to store there.
 std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+std::atomic<int> firstSignal{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
-extern "C" void onInterrupt(int) { interrupted.store(true, std::memory_order_relaxed); }
+extern "C" void onInterrupt(int signal) {
+  int none = 0;
+  firstSignal.compare_exchange_strong(none, signal, std::memory_order_relaxed);
+  interrupted.store(true, std::memory_order_relaxed);
+}
 
 }  // namespace
 
@@ -22,11 +27,16 @@ void catchInterrupt() {
   struct sigaction action = {};
   action.sa_handler = onInterrupt;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND;  // the second Ctrl-C meets the default action
-  sigaction(SIGINT, &action, nullptr);
+  action.sa_flags = SA_RESETHAND;  // the second signal meets the default action
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 const std::atomic<bool>& interruptFlag() { return interrupted; }
+
+int interruptedStatus() {
+  const int signal = firstSignal.load(std::memory_order_relaxed);
+  return 128 + (signal ? signal : SIGINT);
+}
 
 ProgressLine::ProgressLine() : onTerminal(isatty(STDERR_FILENO) == 1) {}
 

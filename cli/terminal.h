@@ -10,13 +10,17 @@
 
 namespace iterlex::cli {
 
-// From now on the first Ctrl-C (SIGINT) sets the flag that interruptFlag
-// returns and puts back the default action, so that a second Ctrl-C ends the
-// program at once.
+// From now on the first Ctrl-C (SIGINT), SIGTERM or SIGHUP sets the flag that
+// interruptFlag returns and puts back the default action of that signal, so
+// that a second one ends the program at once.
 void catchInterrupt();
 
-// True once Ctrl-C was pressed; the run's cancel flag.
+// True once one of those signals came; the run's cancel flag.
 const std::atomic<bool>& interruptFlag();
+
+// The exit status of a program stopped by that signal: 128 plus its number
+// (130 for Ctrl-C, 143 for SIGTERM, 129 for SIGHUP).
+int interruptedStatus();
 
 // One line on standard error naming the stage of the run and the share of it
 // done, rewritten in place; shown only when standard error is a terminal.

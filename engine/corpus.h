@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,17 @@ struct token {
 };
 static_assert(sizeof(token) == 12);
 
+// What a file was when it was read: a page written later from it first checks
+// that the file is still the same one, with as many bytes and the same time
+// of its last change.
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t modifiedNs = 0;  // time of the last change to its content, in nanoseconds
+  bool operator==(const FileStamp&) const = default;
+};
+
 // One input file, in the order of the run's file list; the array ends with a
 // closing record whose firstToken is tokensEnd and whose name is empty.
 struct filedata {
@@ -40,6 +52,10 @@ struct filedata {
   int32_t unmatched = 0;   // free word tokens after a claim sweep
   int32_t sentences = 0;   // sentence-delimiter tokens of the file
   token* firstToken = nullptr;
+  // The bytes of an input given in memory; null for a file, which is read
+  // again by its name and must still match its stamp.
+  std::shared_ptr<const std::string> text;
+  FileStamp stamp;
 };
 
 // One distinct word form under full case folding (or under byte equality when

@@ -1,8 +1,15 @@
 #include "engine/inputguard.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "engine/outputset.h"
 
 namespace iterlex {
 
@@ -26,6 +33,22 @@ Status checkInputsSpared(const std::vector<std::string>& inputs, const std::vect
         return Status::failure(StatusCode::WouldOverwriteInput, output.path,
                                output.path + " is one of the input files; " + output.what + " would overwrite it");
     }
+  }
+  return {};
+}
+
+Status checkOutputsDistinct(const std::vector<PlannedOutput>& outputs) {
+  std::unordered_set<std::string> names;
+  std::set<std::pair<dev_t, ino_t>> files;
+  for (const PlannedOutput& output : outputs) {
+    if (writtenInPlace(output.path)) continue;
+    std::error_code error;
+    fs::path name = fs::weakly_canonical(fs::absolute(output.path, error), error);
+    if (error) name = fs::absolute(output.path, error).lexically_normal();
+    struct stat info;
+    const bool exists = stat(output.path.c_str(), &info) == 0;
+    if (!names.insert(name.string()).second || (exists && !files.emplace(info.st_dev, info.st_ino).second))
+      return Status::failure(StatusCode::CannotWrite, output.path, "two outputs of the run are named " + output.path);
   }
   return {};
 }

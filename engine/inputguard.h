@@ -1,4 +1,5 @@
-// Keeps a run from writing over one of its own input files.
+// Keeps a run from writing over one of its own input files, or two of its
+// outputs into one file.
 #pragma once
 
 #include <string>
@@ -21,5 +22,12 @@ struct PlannedOutput {
 // marked-text page would overwrite it". A name that does not exist yet, or an
 // input that does not, never matches. Reads no file's content.
 Status checkInputsSpared(const std::vector<std::string>& inputs, const std::vector<PlannedOutput>& outputs);
+
+// Fails with CannotWrite naming the file when two of outputs are the same file:
+// the same name, after symbolic links and "." and ".." are resolved, or two
+// names of one existing file. A name of a descriptor or a character device
+// (written in place, see OutputSet) may take several outputs, one after the
+// other. The message is "two outputs of the run are named NAME".
+Status checkOutputsDistinct(const std::vector<PlannedOutput>& outputs);
 
 }  // namespace iterlex

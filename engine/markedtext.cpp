@@ -1,6 +1,9 @@
 #include "engine/markedtext.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -12,6 +15,11 @@
 namespace iterlex {
 
 namespace {
+
+Status changedSinceRead(const std::string& name) {
+  return Status::failure(StatusCode::InputChanged, name,
+                         name + " has changed since it was read; its marked-text page was not written");
+}
 
 // Writes the page of one input file: its text with the marks of its tokens.
 class PageWriter {
@@ -25,9 +33,13 @@ class PageWriter {
 
   // Opens the input again and writes the whole page of the tokens first up to,
   // not including, end. Errors of the page itself are left to its closing.
-  Status write(const std::string& inputName, const token* first, const token* end);
+  // Fails with InputChanged when the input is no longer what was read.
+  Status write(const filedata& file, const token* first, const token* end);
 
  private:
+  // The next block of the input into buffer; 0 at its end.
+  size_t readInput();
+  bool unchanged(const filedata& file) const;
   void writeToken(const token& t);
   void copyUpTo(int32_t offset);
   // The page's text goes through a buffer of its own, written in large blocks.
@@ -51,6 +63,7 @@ class PageWriter {
   std::FILE* page;
   const std::atomic<bool>* cancel;
   std::FILE* input = nullptr;
+  const std::string* text = nullptr;  // the input's bytes, when it was given in memory
   unsigned char buffer[1 << 16];
   size_t buffered = 0, used = 0;  // bytes in buffer, and of them already copied
   char output[1 << 16];
@@ -60,12 +73,17 @@ class PageWriter {
   bool occurrenceEnded = false;  // the previous token closed a claimed occurrence
 };
 
-Status PageWriter::write(const std::string& inputName, const token* first, const token* end) {
-  input = std::fopen(inputName.c_str(), "rb");
-  if (!input) return Status::cannotOpen(inputName);
+Status PageWriter::write(const filedata& file, const token* first, const token* end) {
+  if (file.text) {
+    text = file.text.get();
+  } else {
+    input = std::fopen(file.name.c_str(), "rb");
+    if (!input) return Status::cannotOpen(file.name);
+    if (!unchanged(file)) return changedSinceRead(file.name);
+  }
   writePageHeader(page);
   std::fputs("<h1>", page);
-  writeText(page, escapeBackslashes(inputName));
+  writeText(page, escapeBackslashes(file.name));
   std::fputs("</h1><p>\n", page);
   for (const token* t = first; t != end; ++t) {
     if (((t - first) & 0xFFFF) == 0) {
@@ -77,8 +95,28 @@ Status PageWriter::write(const std::string& inputName, const token* first, const
   flushOutput();
   std::fputs("</p>", page);
   writePageEnd(page);
-  if (std::ferror(input)) return Status::cannotOpen(inputName);
+  if (input && std::ferror(input)) return Status::cannotRead(file.name, EIO);
+  // A file that changed while it was copied is not the text the marks belong
+  // to. (Copying may stop short of the last token's end without any change:
+  // a token made of the end of the file ends one byte past it.)
+  if (input && !unchanged(file)) return changedSinceRead(file.name);
   return {};
+}
+
+size_t PageWriter::readInput() {
+  if (input) return std::fread(buffer, 1, sizeof buffer, input);
+  const size_t count = std::min(sizeof buffer, text->size() - static_cast<size_t>(readPosition));
+  std::memcpy(buffer, text->data() + readPosition, count);
+  return count;
+}
+
+bool PageWriter::unchanged(const filedata& file) const {
+  struct stat info;
+  if (fstat(fileno(input), &info) != 0) return false;
+  const FileStamp now{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                      static_cast<uint64_t>(info.st_size),
+                      int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec};
+  return now == file.stamp;
 }
 
 void PageWriter::writeToken(const token& t) {
@@ -103,7 +141,7 @@ void PageWriter::writeToken(const token& t) {
 void PageWriter::copyUpTo(int32_t offset) {
   while (!inputEnded && readPosition < offset) {
     if (used == buffered) {
-      buffered = std::fread(buffer, 1, sizeof buffer, input);
+      buffered = readInput();
       used = 0;
       if (buffered == 0) {
         inputEnded = true;
@@ -169,7 +207,7 @@ Status addMarkedTexts(OutputSet& outputs, std::vector<std::string>* pageNames, c
     pages.push_back(markedTextPageName(file.name));
     return outputs.add(pages.back(), [&](std::FILE* page) {
       auto writer = std::make_unique<PageWriter>(page, cancel);  // its buffer is large for the stack
-      return writer->write(file.name, file.firstToken, end);
+      return writer->write(file, file.firstToken, end);
     });
   });
   if (!added.ok()) return added;

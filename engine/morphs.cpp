@@ -1,36 +1,29 @@
 #include "engine/morphs.h"
 
-#include <cstdio>
-
 #include "engine/corpus.h"
-#include "engine/outputset.h"
 #include "engine/utf8func.h"
 
 namespace iterlex {
 
 namespace {
 
-bool writeWord(std::FILE* out, const char* text) {
-  bool ok = std::fputs("^ ", out) >= 0;
+void appendWord(std::string& list, const char* text) {
+  list += "^ ";
   const char* cursor = text;
-  for (int32_t ch; ok && (ch = utf8Next(&cursor, &utf8)) != 0;) {
-    char encoded[6 + 1];
-    const int length = utf8Encode(ch, encoded, 6);
-    encoded[length] = '\0';
-    ok = std::fprintf(out, "%s ", encoded) >= 0;
+  for (int32_t ch; (ch = utf8Next(&cursor, &utf8)) != 0;) {
+    char encoded[6];
+    list.append(encoded, static_cast<size_t>(utf8Encode(ch, encoded, 6)));
+    list += ' ';
   }
-  return ok && std::fputs("$ .\n", out) >= 0;
+  list += "$ .\n";
 }
 
 }  // namespace
 
-Status writeMorphsFile(const std::string& path) {
-  return writeOutputFile(path, [](std::FILE* out) {
-    for (const type& t : corpus.types) {
-      if (!writeWord(out, typeText(t))) break;
-    }
-    return Status{};
-  });
+std::string morphsWordList() {
+  std::string list;
+  for (const type& t : corpus.types) appendWord(list, typeText(t));
+  return list;
 }
 
 }  // namespace iterlex

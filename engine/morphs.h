@@ -10,11 +10,9 @@ namespace iterlex {
 // What the user is told "words.txt" is, when it would overwrite an input.
 inline constexpr const char* morphsWordListWhat = "the Morphs word list";
 
-// Writes one line per word type of the corpus, in type order: "^ ", every
-// character of the type's text as utf8Next decodes it with the program-wide
-// state, UTF-8 encoded and followed by a blank, and "$ .\n".
-// The file is written whole or not at all (see OutputSet); fails with
-// CannotWrite naming path when it cannot be.
-Status writeMorphsFile(const std::string& path);
+// The Morphs word list of the corpus: one line per word type, in type order:
+// "^ ", every character of the type's text as utf8Next decodes it with the
+// program-wide state, UTF-8 encoded and followed by a blank, and "$ .\n".
+std::string morphsWordList();
 
 }  // namespace iterlex

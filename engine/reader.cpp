@@ -1,5 +1,9 @@
 #include "engine/reader.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -31,18 +35,68 @@ struct FileCounts {
   uint64_t chars = 0;
 };
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+// The bytes of one input, a block at a time: a regular file, opened by its
+// name, or text given in memory.
+class Source {
+ public:
+  explicit Source(const Input& input) : input(input) {
+    if (input.text) return;
+    // Anything but a regular file is refused: a directory, a device or a pipe
+    // could not give the same bytes twice.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(input.name, error)) file = std::fopen(input.name.c_str(), "rb");
+  }
+  Source(const Source&) = delete;
+  Source& operator=(const Source&) = delete;
+  ~Source() {
+    if (file) std::fclose(file);
+  }
 
-// Opens an input for reading. Anything but a regular file is refused: a
-// directory, a device or a pipe could not give the same bytes twice.
-FilePtr openInput(const std::string& name) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(name, error)) return nullptr;
-  return FilePtr(std::fopen(name.c_str(), "rb"));
-}
+  bool opened() const { return input.text || file; }
+
+  // Up to size bytes into buffer; 0 at the end, or when reading failed (see error).
+  size_t read(unsigned char* buffer, size_t size) {
+    if (input.text) {
+      const size_t count = std::min(size, input.text->size() - offset);
+      std::memcpy(buffer, input.text->data() + offset, count);
+      offset += count;
+      return count;
+    }
+    errno = 0;
+    const size_t count = std::fread(buffer, 1, size, file);
+    if (count == 0 && std::ferror(file)) failure = errno ? errno : EIO;
+    return count;
+  }
+
+  // The system's error number when reading failed, else 0.
+  int error() const { return failure; }
+
+  // The length of the input before it is read: what the progress counts.
+  static uint64_t lengthOf(const Input& input) {
+    if (input.text) return input.text->size();
+    std::error_code error;
+    const uint64_t size = std::filesystem::file_size(input.name, error);
+    return error ? 0 : size;
+  }
+
+  // What the file is now; nothing for an input in memory.
+  FileStamp stamp() const {
+    FileStamp stamp;
+    struct stat info;
+    if (!file || fstat(fileno(file), &info) != 0) return stamp;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.size = static_cast<uint64_t>(info.st_size);
+    stamp.modifiedNs = int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
+    return stamp;
+  }
+
+ private:
+  const Input& input;
+  std::FILE* file = nullptr;
+  size_t offset = 0;  // of an input in memory: the bytes read so far
+  int failure = 0;
+};
 
 // Counting mode: only counts.
 struct Counter {
@@ -191,8 +245,6 @@ class Scanner {
   int64_t pos = 0;  // offset of the current byte in the current file
 };
 
-// Runs the scanner over one file, which ends with one more byte 0. Reads at
-// most limit bytes and returns how many it read, or limit + 1 when there were more.
 // The bytes a pass has read of all it will read, for the run's progress.
 struct PassProgress {
   uint64_t total = 0;
@@ -203,23 +255,37 @@ struct PassProgress {
   }
 };
 
+// What scanning one input gave: its length, or that it was longer than the
+// limit, or the error that stopped the reading.
+struct Scanned {
+  uint64_t length = 0;
+  bool tooLong = false;
+  int error = 0;
+};
+
+// Runs the scanner over one input, which ends with one more byte 0. Reads at
+// most limit bytes.
 template <class Mode>
-uint64_t scanFile(std::FILE* file, Scanner<Mode>& scanner, const Mode& mode, uint64_t limit, PassProgress& progress) {
+Scanned scanInput(Source& source, Scanner<Mode>& scanner, const Mode& mode, uint64_t limit, PassProgress& progress) {
   static constexpr size_t chunk = 1 << 16;
   unsigned char buffer[chunk];
-  uint64_t length = 0;
+  Scanned scanned;
   scanner.beginFile();
   for (;;) {
-    const size_t got = std::fread(buffer, 1, chunk, file);
+    const size_t got = source.read(buffer, chunk);
     if (got == 0) break;
-    if (got > limit - length || mode.full()) return limit + 1;
+    if (got > limit - scanned.length || mode.full()) {
+      scanned.tooLong = true;
+      return scanned;
+    }
     for (const unsigned char* at = buffer; at < buffer + got;) at = scanner.handleSome(at, buffer + got);
-    length += got;
+    scanned.length += got;
     progress.advance(got);
   }
-  if (mode.full()) return limit + 1;
-  scanner.handle(0);
-  return length;
+  scanned.error = source.error();
+  scanned.tooLong = mode.full();
+  if (scanned.error == 0 && !scanned.tooLong) scanner.handle(0);
+  return scanned;
 }
 
 // Whether a 0 byte can be stored as token text, so that a text may hold one
@@ -239,53 +305,53 @@ Status corpusTooLarge(const std::string& name) {
                          "The selected files hold more text than one analysis can take");
 }
 
-uint64_t bytesOf(const std::vector<std::string>& names) {
+uint64_t bytesOf(const std::vector<Input>& inputs) {
   uint64_t total = 0;
-  for (const std::string& name : names) {
-    std::error_code error;
-    const uint64_t size = std::filesystem::file_size(name, error);
-    if (!error) total += size;
-  }
+  for (const Input& input : inputs) total += Source::lengthOf(input);
   return total;
 }
 
-Status countingPass(const std::vector<std::string>& names, std::vector<FileCounts>& counts) {
+Status countingPass(const std::vector<Input>& inputs, std::vector<FileCounts>& counts) {
   Counter counter;
   Scanner<Counter> scanner(counter);
-  PassProgress progress{bytesOf(names)};
-  for (const std::string& name : names) {
-    FilePtr file = openInput(name);
-    if (!file) return Status::cannotOpen(name);
-    std::error_code error;
-    if (std::filesystem::file_size(name, error) > maxFileLength && !error) return tooLarge(name);
+  PassProgress progress{bytesOf(inputs)};
+  for (const Input& input : inputs) {
+    Source source(input);
+    if (!source.opened()) return Status::cannotOpen(input.name);
+    if (Source::lengthOf(input) > maxFileLength) return tooLarge(input.name);
     const uint64_t tokensBefore = counter.tokens, charsBefore = counter.chars;
-    const uint64_t length = scanFile(file.get(), scanner, counter, maxFileLength, progress);
-    if (length > maxFileLength) return tooLarge(name);
+    const Scanned scanned = scanInput(source, scanner, counter, maxFileLength, progress);
+    if (scanned.error != 0) return Status::cannotRead(input.name, scanned.error);
+    if (scanned.tooLong) return tooLarge(input.name);
     if (counter.tokens > maxTokens || counter.chars + counter.tokens > maxTextBytes)
-      return corpusTooLarge(name);
-    counts.push_back({length, counter.tokens - tokensBefore, counter.chars - charsBefore});
+      return corpusTooLarge(input.name);
+    counts.push_back({scanned.length, counter.tokens - tokensBefore, counter.chars - charsBefore});
   }
   return {};
 }
 
-Status storingPass(const std::vector<std::string>& names, const std::vector<FileCounts>& counts, Corpus& next) {
+Status storingPass(const std::vector<Input>& inputs, const std::vector<FileCounts>& counts, Corpus& next) {
   Storer storer{next.tokens, next.textBuffer, next.textStarts};
   Scanner<Storer> scanner(storer);
   uint64_t total = 0;
   for (const FileCounts& c : counts) total += c.bytes;
   PassProgress progress{total};
-  for (size_t i = 0; i < names.size(); ++i) {
-    next.files[i].name = names[i];
-    FilePtr file = openInput(names[i]);
-    if (!file) return Status::cannotOpen(names[i]);
-    next.files[i].firstToken = &next.tokens[storer.tokenCount];
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const Input& input = inputs[i];
+    filedata& file = next.files[i];
+    file.name = input.name;
+    file.text = input.text;
+    Source source(input);
+    if (!source.opened()) return Status::cannotOpen(input.name);
+    file.firstToken = &next.tokens[storer.tokenCount];
     const uint64_t tokensBefore = storer.tokenCount, writtenBefore = storer.written;
-    const uint64_t length = scanFile(file.get(), scanner, storer, counts[i].bytes, progress);
+    const Scanned scanned = scanInput(source, scanner, storer, counts[i].bytes, progress);
+    if (scanned.error != 0) return Status::cannotRead(input.name, scanned.error);
+    file.stamp = source.stamp();
     const uint64_t tokens = storer.tokenCount - tokensBefore;
-    if (length != counts[i].bytes || storer.overflow || tokens != counts[i].tokens ||
+    if (scanned.tooLong || scanned.length != counts[i].bytes || tokens != counts[i].tokens ||
         storer.written - writtenBefore != counts[i].chars + tokens)
-      return Status::failure(StatusCode::InputChanged, names[i],
-                             names[i] + " changed while it was being read");
+      return Status::failure(StatusCode::InputChanged, input.name, input.name + " changed while it was being read");
   }
   return {};
 }
@@ -293,11 +359,18 @@ Status storingPass(const std::vector<std::string>& names, const std::vector<File
 }  // namespace
 
 Status readCorpus(const std::vector<std::string>& fileNames) {
+  std::vector<Input> inputs;
+  inputs.reserve(inputs.size());
+  for (const std::string& name : fileNames) inputs.push_back(Input::file(name));
+  return readCorpus(inputs);
+}
+
+Status readCorpus(const std::vector<Input>& inputs) {
   std::vector<FileCounts> counts;
-  counts.reserve(fileNames.size());
+  counts.reserve(inputs.size());
   {
     const ProgressSpan counting(0.0, 0.4);
-    if (Status status = countingPass(fileNames, counts); !status.ok()) return status;
+    if (Status status = countingPass(inputs, counts); !status.ok()) return status;
   }
 
   uint64_t tokenCount = 0, charCount = 0;
@@ -307,22 +380,22 @@ Status readCorpus(const std::vector<std::string>& fileNames) {
   }
 
   Corpus next;
-  next.fileCount = static_cast<uint32_t>(fileNames.size());
-  next.files.resize(fileNames.size() + 1);
+  next.fileCount = static_cast<uint32_t>(inputs.size());
+  next.files.resize(inputs.size() + 1);
   next.textBuffer.resize(charCount + tokenCount);
   next.tokens.resize(tokenCount + 1);
   next.tokens[0].start = -1;
   if (storesByteZero()) next.textStarts.assign(tokenCount, 0);
   {
     const ProgressSpan storing(0.4, 0.85);
-    if (Status status = storingPass(fileNames, counts, next); !status.ok()) return status;
+    if (Status status = storingPass(inputs, counts, next); !status.ok()) return status;
   }
 
   next.tokenCount = static_cast<uint32_t>(tokenCount);
   next.charCount = static_cast<uint32_t>(charCount);
   next.tokensEnd = &next.tokens[tokenCount];
   next.lastToken = tokenCount ? next.tokensEnd - 1 : nullptr;
-  next.files[fileNames.size()].firstToken = next.tokensEnd;
+  next.files[inputs.size()].firstToken = next.tokensEnd;
 
   corpus = std::move(next);
   const ProgressSpan types(0.85, 1.0);

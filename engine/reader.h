@@ -1,6 +1,7 @@
-// The corpus reader: turns a list of input files into one token sequence.
+// The corpus reader: turns a list of inputs into one token sequence.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,19 +9,35 @@
 
 namespace iterlex {
 
-// Reads the files, in order, as one sequence of tokens through the input filter
-// table, then builds the word types. Every file is read twice: once to count
-// tokens and text bytes, once to store them into arrays of exactly that size.
+// One input of a run: a file, read by its name, or bytes given in memory
+// under a name of their own. Both go through the same reader.
+struct Input {
+  std::string name;
+  std::shared_ptr<const std::string> text;  // null: read the file name
+
+  static Input file(std::string name) { return Input{std::move(name), nullptr}; }
+  static Input inMemory(std::string name, std::string bytes) {
+    return Input{std::move(name), std::make_shared<const std::string>(std::move(bytes))};
+  }
+};
+
+// Reads the inputs, in order, as one sequence of tokens through the input
+// filter table, then builds the word types. Every input is read twice: once
+// to count tokens and text bytes, once to store them into arrays of exactly
+// that size. Each file's record keeps its stamp (see FileStamp); an input in
+// memory keeps its bytes.
 //
 // On success the previous corpus (files, tokens, text buffer, types, positions,
 // phrases) is replaced, and the corpus has no phrase table until phrases are
 // collected again.
 //
-// Fails, leaving the previous corpus untouched, when an input is not a
-// readable regular file (CannotOpen, message "Cannot open NAME for reading"),
-// when a file holds 2 GiB or more or the corpus more tokens or text bytes than
-// the 32-bit counts hold (TooLarge), or when a file changes between the two
-// readings (InputChanged).
+// Fails, leaving the previous corpus untouched, when a file is not a regular
+// file or cannot be opened (CannotOpen, message "Cannot open NAME for
+// reading"), when reading it fails half way (CannotRead, "Cannot read NAME:
+// reason"), when an input holds 2 GiB or more or the corpus more tokens or text
+// bytes than the 32-bit counts hold (TooLarge), or when a file changes between
+// the two readings (InputChanged).
+Status readCorpus(const std::vector<Input>& inputs);
 Status readCorpus(const std::vector<std::string>& fileNames);
 
 }  // namespace iterlex

@@ -1,5 +1,7 @@
 #include "engine/repetitions.h"
 
+#include <filesystem>
+#include <memory>
 #include <utility>
 
 #include "engine/charclass.h"
@@ -48,16 +50,23 @@ class PreviousRun {
   DecoderState keptDecoder;
 };
 
-// Reads the inputs, or in the Morphs task their word types as sentences.
-Status readInput(const std::vector<std::string>& fileNames, bool morphs) {
+// Reads the inputs, or in the Morphs task their word types as sentences: the
+// word list joins the run's outputs and is read from memory, so that it takes
+// its place only with the rest of the run's files.
+Status readInput(const std::vector<Input>& inputs, bool morphs, OutputSet& outputs) {
   {
-    const ProgressSpan inputs(0.0, morphs ? 0.6 : 1.0);
-    if (Status status = readCorpus(fileNames); !status.ok()) return status;
+    const ProgressSpan reading(0.0, morphs ? 0.6 : 1.0);
+    if (Status status = readCorpus(inputs); !status.ok()) return status;
   }
   if (morphs) {
-    if (Status status = writeMorphsFile(morphsFileName); !status.ok()) return status;
-    const ProgressSpan words(0.6, 1.0);
-    if (Status status = readCorpus({morphsFileName}); !status.ok()) return status;
+    const auto words = std::make_shared<const std::string>(morphsWordList());
+    const Status added = outputs.add(morphsFileName, [&](std::FILE* out) {
+      std::fwrite(words->data(), 1, words->size(), out);
+      return Status{};
+    });
+    if (!added.ok()) return added;
+    const ProgressSpan readingWords(0.6, 1.0);
+    if (Status status = readCorpus({Input{morphsFileName, words}}); !status.ok()) return status;
   } else {
     checkUtf8();
   }
@@ -98,6 +107,12 @@ void analyse(std::vector<double>& similarities) {
 
 // ---- The files a run writes ----------------------------------------------
 
+std::string fullName(const std::string& name) {
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(name, error);
+  return error ? name : full.lexically_normal().string();
+}
+
 // Writes the marked-text pages into pages, or abandons the set when one cannot
 // be written or the run is cancelled between pages.
 Status addRunPages(OutputSet& pages, const RunControl* control) {
@@ -106,12 +121,13 @@ Status addRunPages(OutputSet& pages, const RunControl* control) {
   return status;
 }
 
-// Puts the pages in place when the run owns them, and tells the outcome which
-// pages were written or where they failed.
-void finishPages(RunOutcome& outcome, Status prepared, OutputSet* ownPages) {
-  if (prepared.ok() && ownPages) {
-    prepared = ownPages->commit();
-    outcome.pageNames.assign(ownPages->committed().rbegin(), ownPages->committed().rend());
+// Puts the run's files in place when the run owns them, and tells the outcome
+// which pages were written or where they failed.
+void finishOutputs(RunOutcome& outcome, Status prepared, OutputSet* ownOutputs) {
+  if (prepared.ok() && ownOutputs) {
+    prepared = ownOutputs->commit();
+    for (auto name = ownOutputs->committed().rbegin(); name != ownOutputs->committed().rend(); ++name)
+      if (*name != fullName(morphsFileName)) outcome.pageNames.push_back(*name);
   }
   if (!prepared.ok()) outcome.pagesFolder = folderOf(prepared.path);
   outcome.pages = std::move(prepared);
@@ -130,21 +146,37 @@ std::vector<PlannedOutput> runOutputs(const std::vector<std::string>& fileNames,
 
 RunOutcome runAnalysis(const std::vector<std::string>& fileNames, double* perFile, bool morphs, bool writePages,
                        const RunControl* control, OutputSet* pages) {
-  if (Status spared = checkInputsSpared(fileNames, runOutputs(fileNames, morphs, writePages)); !spared.ok()) {
+  std::vector<Input> inputs;
+  inputs.reserve(fileNames.size());
+  for (const std::string& name : fileNames) inputs.push_back(Input::file(name));
+  return runAnalysis(inputs, perFile, morphs, writePages, control, pages);
+}
+
+RunOutcome runAnalysis(const std::vector<Input>& inputs, double* perFile, bool morphs, bool writePages,
+                       const RunControl* control, OutputSet* pages) {
+  std::vector<std::string> fileNames;  // the inputs that are files; the others cannot be written over
+  std::vector<std::string> names;
+  for (const Input& input : inputs) {
+    if (!input.text) fileNames.push_back(input.name);
+    names.push_back(input.name);
+  }
+  if (Status spared = checkInputsSpared(fileNames, runOutputs(names, morphs, writePages)); !spared.ok()) {
     RunOutcome outcome;
     outcome.status = std::move(spared);
     return outcome;
   }
   MonitoredRun monitored(control);
   PreviousRun previous;
-  std::vector<double> similarities(fileNames.size(), 0.0);
-  // The pages go to temporaries before the run completes, so that a cancel
-  // while they are written still leaves the previous run in place.
-  OutputSet ownPages;
+  std::vector<double> similarities(inputs.size(), 0.0);
+  // The files go to temporaries before the run completes, so that a failure or
+  // a cancel, even while the pages are written, leaves the previous ones in place.
+  OutputSet ownOutputs;
+  OutputSet& outputs = pages ? *pages : ownOutputs;
   Status pagesPrepared;
   try {
     enterStage(RunStage::Reading);
-    if (Status status = readInput(fileNames, morphs); !status.ok()) {
+    if (Status status = readInput(inputs, morphs, outputs); !status.ok()) {
+      outputs.abandon();
       previous.restore();
       RunOutcome failed;
       failed.status = status;
@@ -153,12 +185,12 @@ RunOutcome runAnalysis(const std::vector<std::string>& fileNames, double* perFil
     analyse(similarities);
     if (writePages) {
       enterStage(RunStage::Pages);
-      pagesPrepared = addRunPages(pages ? *pages : ownPages, control);
+      pagesPrepared = addRunPages(outputs, control);
       if (pagesPrepared.code == StatusCode::Cancelled) throw RunCancelled{};
     }
     checkCancel();
   } catch (const RunCancelled&) {
-    if (pages) pages->abandon();
+    outputs.abandon();
     previous.restore();
     RunOutcome cancelled;
     cancelled.status = Status::cancelled();
@@ -171,7 +203,7 @@ RunOutcome runAnalysis(const std::vector<std::string>& fileNames, double* perFil
   outcome.repetitiveness = results.repetitiveness;
   if (perFile) std::copy(similarities.begin(), similarities.end(), perFile);
   outcome.figures = currentRunFigures(std::move(similarities));
-  if (writePages) finishPages(outcome, std::move(pagesPrepared), pages ? nullptr : &ownPages);
+  finishOutputs(outcome, std::move(pagesPrepared), pages ? nullptr : &ownOutputs);
   return outcome;
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/inputguard.h"
 #include "engine/outputset.h"
+#include "engine/reader.h"
 #include "engine/runcontrol.h"
 #include "engine/runfigures.h"
 #include "engine/status.h"
@@ -16,11 +17,11 @@ namespace iterlex {
 struct RunOutcome {
   // Not ok: a file the run would write is one of its inputs, the inputs could
   // not be read, "words.txt" could not be written, or the run was cancelled;
-  // then nothing of the previous run was changed and no page was written (in
-  // the Morphs task "words.txt" is replaced as soon as it is complete).
+  // then nothing of the previous run was changed and no file was written.
   Status status;
   // Not ok: the analysis ran and its figures are here, but the marked-text
-  // pages could not be written; then no page was (see pagesFolder).
+  // pages (or, in the Morphs task, "words.txt" with them) could not be put in
+  // place; then none of them was (see pagesFolder).
   Status pages;
   double repetitiveness = 1.0;
   RunFigures figures;  // the figures of the run, when status is ok
@@ -42,9 +43,11 @@ std::vector<PlannedOutput> runOutputs(const std::vector<std::string>& fileNames,
 
 // Reads the files as one corpus and analyses it with the current settings.
 // perFile is null or has room for one value per name; entry i receives the
-// similarity of file i. With morphs set, the word types of the files are
-// written to "words.txt", one per line as a sentence of characters, and that
-// file is analysed instead; "words.txt" is in place, whole, before it is read.
+// similarity of file i. With morphs set, the word types of the files become
+// the Morphs word list, one per line as a sentence of characters, which is
+// analysed instead under the name "words.txt" and written to "words.txt" with
+// the pages (into pages, when given); the run reads it from memory, never from
+// the file, which another run may be writing too.
 //
 // Before anything is read or written, the files of runOutputs are checked
 // against the inputs: when one of them is an input the run fails with
@@ -54,7 +57,7 @@ std::vector<PlannedOutput> runOutputs(const std::vector<std::string>& fileNames,
 // writePages is false, each whole or not at all: all of them replace their
 // previous files together, or none does. With pages given, they join that
 // set instead and take their place when the caller commits it (after adding
-// files of its own); on a page failure or a cancel the run abandons the set.
+// files of its own); on any failure or a cancel the run abandons the set.
 //
 // When a file would overwrite an input, when an input cannot be read (see
 // readCorpus), when "words.txt" cannot be written (CannotWrite) or when the
@@ -62,6 +65,12 @@ std::vector<PlannedOutput> runOutputs(const std::vector<std::string>& fileNames,
 // run's corpus and figures stay as they were.
 RunOutcome runAnalysis(const std::vector<std::string>& fileNames, double* perFile, bool morphs,
                        bool writePages = true, const RunControl* control = nullptr, OutputSet* pages = nullptr);
+
+// As above, for inputs that may be given in memory (see Input): they are read
+// as files holding those bytes would be, and the page of one is written, from
+// its bytes, under its name with ".html" appended.
+RunOutcome runAnalysis(const std::vector<Input>& inputs, double* perFile, bool morphs, bool writePages = true,
+                       const RunControl* control = nullptr, OutputSet* pages = nullptr);
 
 // Puts the engine back into its start-up state: default settings and input
 // filter, UTF-8 decoding on, no corpus, no figures, no chart.

@@ -11,7 +11,8 @@ enum class StatusCode {
   Ok,
   CannotOpen,      // an input file cannot be opened for reading, or is not a regular file
   TooLarge,        // an input file or the corpus exceeds what the 32-bit fields can hold
-  InputChanged,    // an input file changed while it was being read
+  CannotRead,      // reading an input file failed half way
+  InputChanged,    // an input file changed while it was being read, or before its page was written
   CannotWrite,     // an output file cannot be created or written
   WouldOverwriteInput,  // an output file of the run is one of its input files
   NoResults,       // there is no run whose results could be written
@@ -31,6 +32,10 @@ struct Status {
   // An input that cannot be opened for reading: "Cannot open NAME for reading".
   static Status cannotOpen(const std::string& path) {
     return failure(StatusCode::CannotOpen, path, "Cannot open " + path + " for reading");
+  }
+  // An input whose reading failed: "Cannot read NAME: reason".
+  static Status cannotRead(const std::string& path, int error) {
+    return failure(StatusCode::CannotRead, path, "Cannot read " + path + ": " + std::strerror(error));
   }
   // An output that cannot be created or written: "Cannot write NAME", followed
   // by the system's reason when error (an errno value) is not 0.

@@ -23,14 +23,17 @@ std::string outPath() { return (outputFolder().path() / "stdout").string(); }
 
 // Starts iterlex-cli in cwd with its standard output to outPath() and its
 // standard error to the file errName; -1 when it cannot.
-pid_t start(const std::vector<std::string>& args, const std::filesystem::path& cwd, const std::string& errName) {
+pid_t start(const std::vector<std::string>& args, const std::filesystem::path& cwd, const std::string& errName,
+            const std::string& appendOutputTo = {}) {
   std::vector<char*> argv{const_cast<char*>(ITERLEX_CLI)};
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  const std::string out = outPath();
+  const std::string out = appendOutputTo.empty() ? outPath() : appendOutputTo;
+  const int outFlags = appendOutputTo.empty() ? O_WRONLY | O_CREAT | O_TRUNC : O_WRONLY | O_APPEND;
+  if (!appendOutputTo.empty()) std::filesystem::remove(outPath());
   const pid_t child = fork();
   if (child == 0) {
-    const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int outFd = open(out.c_str(), outFlags, 0600);
     const int errFd = open(errName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOCTTY, 0600);
     if (outFd < 0 || errFd < 0 || chdir(cwd.c_str()) != 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0) _exit(125);
     close(errFd);
@@ -48,7 +51,7 @@ int exitStatus(pid_t child) {
 
 // Everything the program writes to the terminal whose master side is master,
 // read until the program is gone (or a minute has passed).
-std::string readTerminal(int master, pid_t child, const std::string& interruptAt) {
+std::string readTerminal(int master, pid_t child, const std::string& interruptAt, int signal) {
   std::string shown;
   bool interrupted = false;
   pollfd waiting{master, POLLIN, 0};
@@ -58,7 +61,7 @@ std::string readTerminal(int master, pid_t child, const std::string& interruptAt
     if (n <= 0) break;  // the last holder of the terminal's other side is gone
     shown.append(buffer, static_cast<size_t>(n));
     if (!interrupted && !interruptAt.empty() && shown.find(interruptAt) != std::string::npos) {
-      kill(child, SIGINT);
+      kill(child, signal);
       interrupted = true;
     }
   }
@@ -67,11 +70,12 @@ std::string readTerminal(int master, pid_t child, const std::string& interruptAt
 
 }  // namespace
 
-CliResult runCli(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
+CliResult runCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                 const std::string& appendOutputTo) {
   const std::string errPath = (outputFolder().path() / "stderr").string();
   CliResult result;
-  result.status = exitStatus(start(args, cwd, errPath));
-  result.out = readFile(outPath());
+  result.status = exitStatus(start(args, cwd, errPath, appendOutputTo));
+  if (appendOutputTo.empty()) result.out = readFile(outPath());
   result.err = readFile(errPath);
   return result;
 }
@@ -85,7 +89,7 @@ bool canOpenTerminal() {
 }
 
 CliResult runCliOnTerminal(const std::vector<std::string>& args, const std::filesystem::path& cwd,
-                           const std::string& interruptAt) {
+                           const std::string& interruptAt, int signal) {
   CliResult result;
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   const char* terminal = master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 ? nullptr : ptsname(master);
@@ -94,7 +98,7 @@ CliResult runCliOnTerminal(const std::vector<std::string>& args, const std::file
     return result;
   }
   const pid_t child = start(args, cwd, terminal);
-  result.err = readTerminal(master, child, interruptAt);
+  result.err = readTerminal(master, child, interruptAt, signal);
   close(master);
   result.status = exitStatus(child);
   result.out = readFile(outPath());

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <set>
@@ -31,6 +35,13 @@ class CliTest : public ::testing::Test {
   std::string path(const std::string& name) const { return (dir.path() / name).string(); }
   ScratchDir dir;
 };
+
+// Writes bytes into the file path; true when it could.
+bool writeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  return static_cast<bool>(out);
+}
 
 // Every file in dir with its bytes, so that a check sees an input overwritten.
 std::map<std::string, std::string> contentsOf(const fs::path& dir) {
@@ -300,6 +311,8 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
       files[name] = "link to " + fs::read_symlink(file).string();
     else if (fs::is_directory(file))
       files[name] = "(folder)";
+    else if (!fs::is_regular_file(file))
+      files[name] = "(neither file nor folder)";
     else
       files[name] = readFile(file.string());
   }
@@ -391,6 +404,88 @@ TEST_F(CliTest, OutputsThatCannotBeWrittenFail) {
   }
 }
 
+// The last ways a run could lose or replace a file: every case keeps the
+// folder as it was (but for what the case says the run writes) and tells why.
+TEST_F(CliTest, OutputsAreAllOrNothingAtEveryEdge) {
+  const std::string longName(251, 'L');  // its page's name is one byte too long
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+    std::function<bool(const fs::path&)> setUp = nullptr;  // false: the machine cannot make the case
+    std::string log = {};  // when set: the standard output appends to log.txt, which then holds this
+  } cases[] = {
+      {"a page name that is too long, after a page that could be written",
+       {"a.txt", longName},
+       1,
+       "Cannot write " + longName + ".html: File name too long\n",
+       [&](const fs::path& folder) { return writeFile(folder / longName, "c d c d"); }},
+      {"a bind-mounted page, after a page that could be written",
+       {"a.txt", "b.txt"},
+       1,
+       "Cannot write b.txt.html: Device or resource busy\n",
+       [](const fs::path& folder) {
+         writeFile(folder / "other.html", "other");
+         return geteuid() == 0 &&
+                mount((folder / "other.html").c_str(), (folder / "b.txt.html").c_str(), nullptr, MS_BIND, nullptr) == 0;
+       }},
+      {"two tables with one name", {"--phrases-csv=t", "--phrases-json=./t", "a.txt"}, 2,
+       "iterlex-cli: two outputs of the run are named ./t (see iterlex-cli --help)\n"},
+      {"the phrase page named as a marked page", {"--phrases=a.txt.html", "a.txt"}, 2,
+       "iterlex-cli: two outputs of the run are named a.txt.html (see iterlex-cli --help)\n"},
+      {"a pipe where the phrase page goes", {"--no-marked-text", "--phrases=fifo", "a.txt"}, 1,
+       "fifo is not a regular file\n", [](const fs::path& folder) { return mkfifo((folder / "fifo").c_str(), 0600) == 0; }},
+      {"an input whose reading fails", {"/proc/self/mem"}, 1, "Cannot read /proc/self/mem: Input/output error\n"},
+      {"a device that is full", {"--no-marked-text", "--phrases-csv=/dev/full", "a.txt"}, 1,
+       "Cannot write /dev/full: No space left on device\n"},
+      {"the Morphs word list when the pages fail", {"--task=morphs", "a.txt"}, 1,
+       "Cannot write words.txt.html: Is a directory\n",
+       [](const fs::path& folder) { return fs::create_directory(folder / "words.txt.html"); }},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    const fs::path folder = dir.path() / std::to_string(++number);
+    fs::create_directory(folder);
+    writeFile(folder / "a.txt", "a b a b");
+    writeFile(folder / "a.txt.html", "previous a page");
+    writeFile(folder / "b.txt", "a b");
+    writeFile(folder / "b.txt.html", "previous b page");
+    writeFile(folder / "words.txt", "previous words");
+    if (c.setUp && !c.setUp(folder)) {
+      std::cout << "[  SKIPPED ] " << c.what << ": this machine cannot make the case\n";
+      continue;
+    }
+    const auto before = snapshot(folder);
+    const CliResult result = test::runCli(c.args, folder);
+    EXPECT_EQ(result.status, c.status) << c.what;
+    EXPECT_EQ(result.err, c.err) << c.what;
+    EXPECT_EQ(snapshot(folder), before) << c.what;
+    umount2((folder / "b.txt.html").c_str(), MNT_DETACH);
+  }
+}
+
+// A table sent to a name of the standard output or error, or to the file that
+// the standard output appends to, is written there in place, appended after
+// what the file held; the file is never replaced.
+TEST_F(CliTest, StandardStreamsAreWrittenInPlace) {
+  const std::string table = "rank,words,wordCount,count,frequency,weight,cumulativeRepetitiveness\r\n"
+                            "1,a b,2,2,2,2.367124,2.000000\r\n";
+  dir.write("a.txt", "a b a b");
+  for (const std::string target : {"/dev/stdout", "/proc/self/fd/1", "log.txt"}) {
+    dir.write("log.txt", "previous log\n");
+    const CliResult result = test::runCli({"--no-marked-text", "--phrases-csv=" + target, "a.txt"}, dir.path(), path("log.txt"));
+    EXPECT_EQ(result.status, 0) << target << result.err;
+    const std::string log = dir.read("log.txt");
+    EXPECT_TRUE(log.starts_with("previous log\n" + table + "Repetitiveness (phrase & sentence level)\n")) << target << log;
+  }
+  dir.write("log.txt", "previous log\n");
+  const CliResult result = test::runCli({"--no-marked-text", "--phrases-csv=/dev/stderr", "a.txt"}, dir.path(), path("log.txt"));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, table);
+  EXPECT_TRUE(dir.read("log.txt").starts_with("previous log\nRepetitiveness (phrase & sentence level)\n"));
+}
+
 // A folder on a file system of its own that is full after 64 KiB; mounting it
 // needs root.
 class SmallDisk {
@@ -438,6 +533,10 @@ TEST_F(CliTest, FullDiskLeavesThePreviousFiles) {
   result = test::runCli({"--no-marked-text", "--phrases=list.html", "k.txt"}, disk.folder);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "Cannot write list.html: No space left on device\n");
+  EXPECT_EQ(snapshot(disk.folder), before);
+  // The table's reason is that of its first failed write, not of the last.
+  result = test::runCli({"--no-marked-text", "--phrases-json=t.json", "k.txt"}, disk.folder);
+  EXPECT_EQ(result.err, "Cannot write t.json: No space left on device\n");
   EXPECT_EQ(snapshot(disk.folder), before);
 }
 

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/charclass.h"
 #include "engine/corpus.h"
 #include "engine/reader.h"
 #include "engine/utf8func.h"
@@ -112,13 +115,46 @@ TEST_F(MarkedTextTest, NothingToWriteBeforeTheFirstRun) {
   EXPECT_EQ(writeMarkedTexts().code, StatusCode::NoResults);
 }
 
-TEST_F(MarkedTextTest, CopyingStopsAtTheEndOfAShortenedInput) {
-  const std::string input = dir.write("input.txt", "alpha beta gamma");
+// An input that is not what was read (shorter, rewritten with as many bytes,
+// or another file under its name) gets no page: its marks would not fit.
+TEST_F(MarkedTextTest, AnInputChangedSinceItWasReadGetsNoPage) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> change;
+  } cases[] = {
+      {"shortened", [&](const std::string&) { dir.write("input.txt", "alpha b"); }},
+      {"rewritten",
+       [&](const std::string& name) {
+         dir.write("input.txt", "alpha beta gammA");
+         std::filesystem::last_write_time(name, std::filesystem::last_write_time(name) + std::chrono::seconds(1));
+       }},
+      {"replaced",
+       [&](const std::string& name) {
+         const std::string other = dir.write("other.txt", "alpha beta gamma");
+         std::filesystem::rename(other, name);
+       }},
+  };
+  for (const Case& c : cases) {
+    const std::string input = dir.write("input.txt", "alpha beta gamma");
+    dir.write("input.txt.html", "previous");
+    ASSERT_TRUE(readCorpus({input}).ok());
+    setClaims({S, E, F});
+    c.change(input);
+    const Status status = writeMarkedTexts();
+    EXPECT_EQ(status.code, StatusCode::InputChanged) << c.what;
+    EXPECT_EQ(status.message, input + " has changed since it was read; its marked-text page was not written") << c.what;
+    EXPECT_EQ(readFile(input + ".html"), "previous") << c.what;
+  }
+}
+
+// With byte 0 an atomic token, the end of the file is a token that ends one
+// byte past the file: the page is written all the same.
+TEST_F(MarkedTextTest, AnEndOfFileTokenIsNoChange) {
+  inputFilter[0] = AtomicToken;
+  const std::string input = dir.write("input.txt", "a b");
   ASSERT_TRUE(readCorpus({input}).ok());
-  setClaims({S, E, F});
-  dir.write("input.txt", "alpha b");
   ASSERT_TRUE(writeMarkedTexts().ok());
-  EXPECT_EQ(readFile(input + ".html"), markedPage(input, "<span>alpha b</span>"));
+  EXPECT_EQ(readFile(input + ".html"), markedPage(input, "a b"));
 }
 
 // A failure leaves every page as it was, written before it or not, and no

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -113,6 +114,56 @@ TEST_F(OutputSetTest, LinksPermissionsAndDevices) {
 
   ASSERT_TRUE(writeOutputFile("/dev/null", text("discarded")).ok());
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// A device is written only after every file is renamed; when that write
+// fails, the renamed files get their previous content back and the new ones
+// go again.
+TEST_F(OutputSetTest, FailedInPlaceWritePutsTheReplacedFilesBack) {
+  dir.write("old.html", "previous");
+  OutputSet outputs;
+  ASSERT_TRUE(outputs.add(path("old.html"), text("new")).ok());
+  ASSERT_TRUE(outputs.add("/dev/full", text("x")).ok());
+  ASSERT_TRUE(outputs.add(path("fresh.html"), text("fresh")).ok());
+  const Status status = outputs.commit();
+  EXPECT_EQ(status.message, "Cannot write /dev/full: No space left on device");
+  EXPECT_EQ(dir.read("old.html"), "previous");
+  EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"old.html"});
+}
+
+// A cancel stops a writer half way, or a commit before its first rename.
+TEST_F(OutputSetTest, CancelLeavesEveryTargetAsItWas) {
+  dir.write("old.html", "previous");
+  std::atomic<bool> cancel{false};
+  {
+    OutputSet outputs(&cancel);
+    ASSERT_TRUE(outputs.add(path("old.html"), text("new")).ok());
+    const Status stopped = outputs.add(path("long.html"), [&](std::FILE* out) {
+      cancel = true;
+      for (int i = 0; i < 100000; ++i) std::fputs("a line of a long page\n", out);
+      return Status{};
+    });
+    EXPECT_EQ(stopped.code, StatusCode::Cancelled);
+    EXPECT_EQ(outputs.commit().code, StatusCode::Cancelled);
+  }
+  EXPECT_EQ(dir.read("old.html"), "previous");
+  EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"old.html"});
+}
+
+// Targets that cannot take an output are refused before anything is written.
+TEST_F(OutputSetTest, TargetsCheckedBeforeWriting) {
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  struct Case {
+    std::string target;
+    std::string message;
+  } cases[] = {
+      {path("fifo"), path("fifo") + " is not a regular file"},
+      {path(std::string(256, 'n')), "Cannot write " + path(std::string(256, 'n')) + ": File name too long"},
+      {path("fifo/a.html"), "Cannot write " + path("fifo/a.html") + ": Not a directory"},
+      {"/dev/stdout", ""},
+      {"/dev/null", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(checkOutputTarget(c.target).message, c.message) << c.target;
 }
 
 // A new file gets the permissions the process gives every new file.

@@ -1,430 +1,474 @@
 #include "tests/reference_analysis.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
+#include <stdexcept>
 
-#include "engine/corpus.h"
-#include "engine/settings.h"
-
-namespace iterlex::test {
+namespace iterlex::reference {
 
 namespace {
 
-// Every helper works on token indices of the global corpus.
-class Reference {
+constexpr uint8_t Free = 1, First = 2, Tentative = 4, Inner = 8, Last = 0x10;
+
+// One run over a corpus that has been read. Tokens are indices into it.
+class Run {
  public:
-  explicit Reference(size_t names) : names(names), n(corpus.tokenCount) {
-    lists.resize(corpus.typeCount);
-    result.claims.assign(n, 1);
-    result.fileSentences.assign(corpus.fileCount + 1, 0);
+  Run(const Corpus& corpus, const Settings& settings, const ByteClasses& classes, Result& result)
+      : c(corpus), s(settings), result(result), n(static_cast<uint32_t>(corpus.tokens.size())) {
+    for (uint32_t t = 0; t < n; ++t) {
+      // A sentence delimiter: the first byte of its type's text has that class.
+      const auto firstByte = static_cast<unsigned char>(c.typeAt(t).text.c_str()[0]);
+      delimiter.push_back(classes[firstByte] == SentenceDelimiter);
+    }
+    for (uint32_t f = 0; f < c.fileCount(); ++f)
+      for (uint32_t t = c.fileFirst[f]; t < c.fileFirst[f + 1]; ++t) fileOf.push_back(f);
+    lists.resize(c.types.size());
+    result.claims.assign(n, Free);
+    result.fileSentences.assign(c.fileCount(), 0);
+    result.fileUnmatched.assign(c.fileCount(), 0);
   }
 
-  ReferenceResult run();
+  void analyse(size_t names);
 
  private:
-  uint32_t typeAt(uint32_t i) const { return corpus.tokens[i].wordType; }
-  uint32_t frequencyAt(uint32_t i) const { return corpus.types[typeAt(i)].frequency; }
-  bool lettersAt(uint32_t i) const { return corpus.types[typeAt(i)].allLetters; }
-  bool delimiterAt(uint32_t i) const { return isSentenceDelimiter(corpus.tokens[i]); }
-  uint32_t fileStart(uint32_t f) const { return corpus.indexOf(corpus.files[f].firstToken); }
-  bool sameTypes(uint32_t a, uint32_t b, int32_t length) const {
-    for (int32_t i = 0; i < length; ++i)
-      if (typeAt(a + i) != typeAt(b + i)) return false;
-    return true;
-  }
-  bool withinOneFile(uint32_t first, int32_t length) const {
-    for (uint32_t f = 1; f < corpus.fileCount; ++f) {
-      const uint32_t s = fileStart(f);
-      if (first < s && first + length > s) return false;
-    }
+  uint32_t typeOf(uint32_t t) const { return c.tokens[t].type; }
+  uint32_t frequencyOf(uint32_t t) const { return static_cast<uint32_t>(c.typeAt(t).positions.size()); }
+  bool letters(uint32_t t) const { return c.typeAt(t).allLetters; }
+  bool sameWords(uint32_t a, uint32_t b, uint32_t length) const {
+    for (uint32_t i = 0; i < length; ++i)
+      if (typeOf(a + i) != typeOf(b + i)) return false;
     return true;
   }
 
-  // The occurrence tests, over the stretch from .. to.
-  bool accepted(uint32_t s, int32_t length, uint32_t from, uint32_t to) const;
+  bool accepted(uint32_t start, uint32_t length, uint32_t from, uint32_t to) const;
 
-  // Discovery.
-  void scanRanges();
-  void findRepeats(uint32_t first, uint32_t last, bool openStart, bool openEnd);
-  int64_t searchRepeat(uint32_t p, uint32_t q);
-  void findSentenceRepeats(uint32_t first, uint32_t last);
-  void addPhrase(uint32_t anchorType, uint32_t start, int32_t anchor, int32_t length);
+  // Discovery and collection.
+  void cutIntoRanges();
+  void scanRange(int64_t first, int64_t last);
+  void findRepeats(int64_t first, int64_t last, bool openStart, bool openEnd);
+  int64_t searchRepeat(int64_t p, int64_t q);
+  void findSentenceRepeats(int64_t first, int64_t last);
+  int64_t rarestToken(int64_t first, int64_t last) const;
+  void addAtOtherOccurrence(int64_t first, int64_t last, int64_t anchor, bool tested);
+  void addPhrase(uint32_t start, uint32_t anchor, uint32_t length);
+  void countOccurrences();
 
-  // Counting, weights, claims.
-  void countPhrases();
-  double weightOf(const ReferencePhrase& p) const;
-  uint32_t claimOccurrences(ReferencePhrase& p, bool counting);
-  uint32_t claimInFile(ReferencePhrase& p, bool first, uint32_t from, uint32_t to);
-  void confirmInFile(const ReferencePhrase& p, uint32_t from, uint32_t to);
-  uint32_t releaseInFile(ReferencePhrase& p, uint32_t from, uint32_t to);
+  // The candidates of a phrase, in the order of its anchor type's positions:
+  // inside the corpus, within one file, with the phrase's words.
+  std::vector<uint32_t> occurrences(const Phrase& p) const;
+
+  double weightOf(const Phrase& p) const;
+  void pass();
   void claimAll();
+  uint32_t claimOccurrences(Phrase& p, bool counting);
   void claimPerFile();
-  void countUnmatched();
+  uint32_t claimInFile(Phrase& p, bool firstFile, uint32_t from, uint32_t to);
+  void confirmInFile(const Phrase& p, uint32_t from, uint32_t to);
+  uint32_t releaseInFile(Phrase& p, uint32_t from, uint32_t to);
   void markFinal();
-  void figures();
+  void countUnmatched();
+  bool allFree(uint32_t start, uint32_t length) const;
+  void claim(uint32_t start, uint32_t length, uint8_t firstState);
 
-  // The candidates of a phrase, in the order of its anchor type's positions.
-  std::vector<uint32_t> candidates(const ReferencePhrase& p) const;
-  bool allFree(uint32_t c, int32_t length) const {
-    for (int32_t i = 0; i < length; ++i)
-      if (result.claims[c + i] != 1) return false;
-    return true;
-  }
-  void mark(uint32_t c, int32_t length, uint8_t firstState) {
-    result.claims[c] = firstState;
-    for (int32_t i = 1; i < length - 1; ++i) result.claims[c + i] = 8;
-    result.claims[c + length - 1] |= 0x10;
-  }
+  void computeRepetitiveness();
+  double fileSimilarity(uint32_t f) const;
+  void fitAndAccumulate();
 
-  const size_t names;
+  const Corpus& c;
+  const Settings& s;
+  Result& result;
   const uint32_t n;
-  std::vector<ReferencePhrase> store;
-  std::vector<std::vector<size_t>> lists;  // by type: indices into store
-  std::vector<size_t> order;               // the phrase table
-  std::vector<int32_t> fileUnmatched;
+  std::vector<bool> delimiter;
+  std::vector<uint32_t> fileOf;
+  std::vector<Phrase> phrases;
+  std::vector<std::vector<size_t>> lists;  // by anchor type, in order of discovery
+  std::vector<size_t> table;               // PhraseTable: indices into phrases
   uint32_t unmatched = 0;
-  ReferenceResult result;
 };
 
-bool Reference::accepted(uint32_t s, int32_t length, uint32_t from, uint32_t to) const {
-  const int32_t level = settings.fuzzyLevel;
-  if (level == 0) return true;
-  if (level == 100) {
-    const bool begins = s == from || delimiterAt(s - 1);
-    const bool ends = s + length == to || delimiterAt(s + length);
-    return begins && ends;
+// The occurrence test of the fuzzy match level, for the occurrence of length
+// tokens from start inside the stretch from .. to.
+bool Run::accepted(uint32_t start, uint32_t length, uint32_t from, uint32_t to) const {
+  if (s.fuzzyLevel == 0) return true;
+  if (s.fuzzyLevel == 100) {
+    const bool beginsSentence = start == from || delimiter[start - 1];
+    const bool endsSentence = start + length == to || delimiter[start + length];
+    return beginsSentence && endsSentence;
   }
-  // The product formed in extended precision, then truncated.
-  const double factor = static_cast<double>(100 - level) / level;
+  // 100 / level - 1 rounded once to a double; the product in extended precision.
+  const double factor = static_cast<double>(100 - s.fuzzyLevel) / s.fuzzyLevel;
   const long double product = (static_cast<long double>(length) + 0.5L) * static_cast<long double>(factor);
-  const int64_t allowance = static_cast<int64_t>(product);
+  const auto allowance = static_cast<int64_t>(product);
   int64_t before = 0;
-  for (uint32_t t = s; t > from && before <= allowance;) {
+  for (uint32_t t = start; t > from;) {
     --t;
-    if (delimiterAt(t)) break;
-    ++before;
+    if (delimiter[t]) break;
+    if (++before > allowance) return false;
   }
-  if (before > allowance) return false;
   int64_t after = 0;
-  for (uint32_t t = s + length; t < to && before + after <= allowance; ++t) {
-    if (delimiterAt(t)) break;
-    ++after;
-  }
-  return before + after <= allowance;
+  for (uint32_t t = start + length; t < to && !delimiter[t]; ++t)
+    if (++after > allowance - before) return false;
+  return true;
 }
 
-void Reference::scanRanges() {
-  if (n == 0) return;
-  uint32_t rangeStart = 0, file = 0;
+void Run::scanRange(int64_t first, int64_t last) {
+  if (s.fuzzyLevel == 100)
+    findSentenceRepeats(first, last);
+  else
+    findRepeats(first, last, true, true);
+}
+
+void Run::cutIntoRanges() {
+  int64_t rangeStart = 0;
+  uint32_t file = 0;
   for (uint32_t t = 0; t < n; ++t) {
-    const bool delimiter = delimiterAt(t);
-    bool entered = false;
-    while (t >= fileStart(file + 1)) {
+    bool changedFile = false;
+    while (t >= c.fileFirst[file + 1]) {
       ++file;
-      entered = true;
+      changedFile = true;
     }
-    auto scan = [&](uint32_t first, uint32_t last) {
-      if (settings.fuzzyLevel == 100)
-        findSentenceRepeats(first, last);
-      else
-        findRepeats(first, last, true, true);
-    };
-    if (entered && !delimiter) {
-      if (t - rangeStart >= 2) scan(rangeStart, t - 1);
+    if (!delimiter[t] && changedFile) {
+      if (t - rangeStart >= 2) scanRange(rangeStart, int64_t{t} - 1);
       rangeStart = t;
     }
-    if (delimiter) {
-      if (t > rangeStart) scan(rangeStart, t - 1);
-      rangeStart = t + 1;
+    if (delimiter[t]) {
+      scanRange(rangeStart, int64_t{t} - 1);
+      rangeStart = int64_t{t} + 1;
       ++result.sentenceCount;
       ++result.fileSentences[file];
     }
   }
-  if (n - rangeStart >= 2) {
-    if (settings.fuzzyLevel == 100)
-      findSentenceRepeats(rangeStart, n - 1);
-    else
-      findRepeats(rangeStart, n - 1, true, true);
-  }
+  if (n - rangeStart >= 2) scanRange(rangeStart, int64_t{n} - 1);
 }
 
-void Reference::findRepeats(uint32_t first, uint32_t last, bool openStart, bool openEnd) {
-  const int64_t minWords = std::max(settings.minWords, 1), maxWords = settings.maxWords;
+void Run::findRepeats(int64_t first, int64_t last, bool openStart, bool openEnd) {
   int64_t split = -1;
-  for (int64_t p = first; int64_t{last} - p >= minWords - 1 && split < 0;) {
-    if ((p == first && openStart) || lettersAt(static_cast<uint32_t>(p))) {
-      const int64_t qmax = (maxWords > 0 && last - p > maxWords - 1) ? p + maxWords - 1 : last;
-      for (int64_t q = qmax; q - p >= minWords - 1 && split < 0; --q)
-        if ((q == last && openEnd) || lettersAt(static_cast<uint32_t>(q)))
-          split = searchRepeat(static_cast<uint32_t>(p), static_cast<uint32_t>(q));
+  int64_t p = first;
+  while (p + s.minWords - 1 <= last && split < 0) {
+    if ((p == first && openStart) || letters(static_cast<uint32_t>(p))) {
+      int64_t qmax = last;
+      if (s.maxWords > 0 && last - p > s.maxWords - 1) qmax = p + s.maxWords - 1;
+      for (int64_t q = qmax; q >= p + s.minWords - 1 && split < 0; --q)
+        if ((q == last && openEnd) || letters(static_cast<uint32_t>(q))) split = searchRepeat(p, q);
+      if (split < 0) ++p;
+    } else {
+      ++p;
     }
-    if (split < 0) ++p;
   }
   if (split < 0) return;
-  if (split > first) findRepeats(first, static_cast<uint32_t>(split - 1), openStart, false);
-  if (split < last) findRepeats(static_cast<uint32_t>(split + 1), last, false, openEnd);
+  if (split > first) findRepeats(first, split - 1, openStart, false);
+  if (split < last) findRepeats(split + 1, last, false, openEnd);
 }
 
-int64_t Reference::searchRepeat(uint32_t p, uint32_t q) {
-  uint32_t anchor = p;
-  for (uint32_t t = p + 1; t <= q; ++t)
-    if (frequencyAt(t) < frequencyAt(anchor)) anchor = t;
-  if (frequencyAt(anchor) == 1) return anchor;
-  const int32_t k = static_cast<int32_t>(anchor - p), length = static_cast<int32_t>(q - p + 1);
-  const type& t = corpus.types[typeAt(anchor)];
-  for (uint32_t i = 0; i < t.frequency; ++i) {
-    const uint32_t entry = corpus.positionsOf(t)[i];
-    if (entry == anchor || entry < static_cast<uint32_t>(k)) continue;
-    const uint32_t c = entry - k;
-    if (c + length > n) continue;
-    if (!sameTypes(c, p, length) || !withinOneFile(c, length)) continue;
-    addPhrase(typeAt(anchor), c, k, length);
-    return -1;
-  }
-  return -1;
+int64_t Run::rarestToken(int64_t first, int64_t last) const {
+  int64_t rarest = first;
+  for (int64_t t = first + 1; t <= last; ++t)
+    if (frequencyOf(static_cast<uint32_t>(t)) < frequencyOf(static_cast<uint32_t>(rarest))) rarest = t;
+  return rarest;
 }
 
-void Reference::findSentenceRepeats(uint32_t first, uint32_t last) {
-  if (last - first < 1) return;
-  uint32_t anchor = first;
-  for (uint32_t t = first + 1; t <= last; ++t)
-    if (frequencyAt(t) < frequencyAt(anchor)) anchor = t;
-  if (frequencyAt(anchor) == 1) return;
-  const int32_t k = static_cast<int32_t>(anchor - first), length = static_cast<int32_t>(last - first + 1);
-  const type& t = corpus.types[typeAt(anchor)];
-  for (uint32_t i = 0; i < t.frequency; ++i) {
-    const uint32_t entry = corpus.positionsOf(t)[i];
-    if (entry == anchor || entry < static_cast<uint32_t>(k)) continue;
-    const uint32_t c = entry - k;
-    if (c + length > n || !accepted(c, length, 0, n)) continue;
-    if (!sameTypes(c, first, length) || !withinOneFile(c, length)) continue;
-    addPhrase(typeAt(anchor), c, k, length);
+// Stores the run first .. last as a phrase, with its first other occurrence
+// along its anchor type's positions (inside the corpus and one file, and
+// accepted by the occurrence test when tested is set) as the representative
+// one; stores nothing when there is none.
+void Run::addAtOtherOccurrence(int64_t first, int64_t last, int64_t anchor, bool tested) {
+  const int64_t k = anchor - first, length = last - first + 1;
+  for (uint32_t entry : c.typeAt(static_cast<uint32_t>(anchor)).positions) {
+    if (entry == anchor) continue;
+    const int64_t candidate = entry - k;
+    if (candidate < 0 || candidate + length - 1 > int64_t{n} - 1) continue;
+    const auto start = static_cast<uint32_t>(candidate);
+    const auto size = static_cast<uint32_t>(length);
+    if (tested && !accepted(start, size, 0, n)) continue;
+    if (fileOf[start] != fileOf[start + size - 1]) continue;
+    if (!sameWords(start, static_cast<uint32_t>(first), size)) continue;
+    addPhrase(start, static_cast<uint32_t>(k), size);
     return;
   }
 }
 
-void Reference::addPhrase(uint32_t anchorType, uint32_t start, int32_t anchor, int32_t length) {
-  for (size_t i : lists[anchorType]) {
-    const ReferencePhrase& p = store[i];
-    if (p.anchor == anchor && p.length == length && sameTypes(p.start, start, length)) return;
-  }
-  ReferencePhrase p;
-  p.start = start;
-  p.anchor = anchor;
-  p.length = length;
-  lists[anchorType].push_back(store.size());
-  store.push_back(p);
+// Records the run p .. q as a phrase when it occurs again; returns a split
+// point (its rarest token, when that occurs once) or -1.
+int64_t Run::searchRepeat(int64_t p, int64_t q) {
+  const int64_t anchor = rarestToken(p, q);
+  if (frequencyOf(static_cast<uint32_t>(anchor)) == 1) return anchor;
+  addAtOtherOccurrence(p, q, anchor, false);
+  return -1;
 }
 
-std::vector<uint32_t> Reference::candidates(const ReferencePhrase& p) const {
+// At level 100: the whole range, when it occurs again as a whole sentence.
+void Run::findSentenceRepeats(int64_t first, int64_t last) {
+  if (last - first + 1 < 2) return;
+  const int64_t anchor = rarestToken(first, last);
+  if (frequencyOf(static_cast<uint32_t>(anchor)) == 1) return;
+  addAtOtherOccurrence(first, last, anchor, true);
+}
+
+void Run::addPhrase(uint32_t start, uint32_t anchor, uint32_t length) {
+  std::vector<size_t>& list = lists[typeOf(start + anchor)];
+  for (size_t i : list) {
+    const Phrase& p = phrases[i];
+    if (p.anchor == static_cast<int32_t>(anchor) && p.length == static_cast<int32_t>(length) &&
+        sameWords(p.start, start, length))
+      return;
+  }
+  Phrase p;
+  p.start = start;
+  p.anchor = static_cast<int32_t>(anchor);
+  p.length = static_cast<int32_t>(length);
+  for (uint32_t i = 0; i < length; ++i) p.words.push_back(c.typeAt(start + i).text);
+  list.push_back(phrases.size());
+  phrases.push_back(p);
+}
+
+std::vector<uint32_t> Run::occurrences(const Phrase& p) const {
   std::vector<uint32_t> out;
-  const type& t = corpus.types[typeAt(p.start + p.anchor)];
-  for (uint32_t i = 0; i < t.frequency; ++i) {
-    const uint32_t entry = corpus.positionsOf(t)[i];
+  const auto length = static_cast<uint32_t>(p.length);
+  for (uint32_t entry : c.typeAt(p.start + p.anchor).positions) {
     if (entry < static_cast<uint32_t>(p.anchor)) continue;
-    const uint32_t c = entry - p.anchor;
-    if (c + p.length > n) continue;
-    if (sameTypes(c, p.start, p.length) && withinOneFile(c, p.length)) out.push_back(c);
+    const uint32_t candidate = entry - p.anchor;
+    if (candidate + length > n) continue;
+    if (fileOf[candidate] != fileOf[candidate + length - 1]) continue;
+    if (sameWords(candidate, p.start, length)) out.push_back(candidate);
   }
   return out;
 }
 
-void Reference::countPhrases() {
-  for (ReferencePhrase& p : store) {
+void Run::countOccurrences() {
+  for (size_t i : table) {
+    Phrase& p = phrases[i];
     uint32_t found = 0;
-    for (uint32_t c : candidates(p)) found += accepted(c, p.length, 0, n);
+    for (uint32_t candidate : occurrences(p))
+      if (accepted(candidate, static_cast<uint32_t>(p.length), 0, n)) ++found;
     p.frequency = p.count = found;
   }
 }
 
-double logFactorialOf(uint32_t k) {
+// ln(k!): the table's entries below 1000, continued term by term.
+double logFactorial(uint32_t k) {
   double sum = 0.0;
-  for (uint32_t i = 1; i <= k; ++i) sum += std::log(i);  // the table's entries are built the same way
+  for (uint32_t i = 1; i <= k; ++i) sum += std::log(static_cast<double>(i));
   return sum;
 }
 
-double logCount(double x) { return x > 0 ? std::log(x) : 0.0; }
+// ln of a count that may have run out: its terms vanish when not positive.
+double logOfCount(double x) { return x > 0.0 ? std::log(x) : 0.0; }
 
-double Reference::weightOf(const ReferencePhrase& p) const {
+double Run::weightOf(const Phrase& p) const {
   const double N = n, L = p.length, f = p.frequency, k = p.count;
-  auto F = [&](int32_t j) -> double { return frequencyAt(p.start + j); };
-  switch (settings.weightFunction) {
-    case WeightFunction::phraseFrequency: return f;
-    case WeightFunction::phraseLength: return L;
-    case WeightFunction::frequencyTimesLength: return static_cast<double>(uint64_t{p.frequency} * uint64_t(p.length));
-    case WeightFunction::inverseWordFrequency: {
+  const double A = c.averageFrequency;
+  std::vector<double> F;
+  std::vector<bool> isWord;
+  for (int32_t j = 0; j < p.length; ++j) {
+    F.push_back(frequencyOf(p.start + j));
+    isWord.push_back(letters(p.start + j));
+  }
+  switch (s.weight) {
+    case Weight::phraseFrequency:
+      return f;
+    case Weight::phraseLength:
+      return L;
+    case Weight::frequencyTimesLength:
+      return static_cast<double>(static_cast<uint32_t>(p.frequency * static_cast<uint32_t>(p.length)));
+    case Weight::inverseWordFrequency: {
       double sum = 0.0;
-      for (int32_t j = 0; j < p.length; ++j) sum += 1.0 / F(j);
+      for (double Fj : F) sum += 1.0 / Fj;
       return f * sum;
     }
-    case WeightFunction::relativeWordFrequency: {
-      double product = 1.0;
+    case Weight::relativeWordFrequency: {
+      double P = 1.0;
       for (int32_t j = 0; j < p.length; ++j)
-        if (lettersAt(p.start + j)) product = (corpus.averageFrequency / F(j)) * product;
-      return (f * product) * p.length;
+        if (isWord[j]) P = (A / F[j]) * P;
+      return (f * P) * L;
     }
-    case WeightFunction::probabilistic: {
-      const double G = logFactorialOf(p.count);
+    case Weight::probabilistic: {
+      const double G = logFactorial(p.count);
       double C = 0.0;
-      for (uint32_t i = 1; i <= p.count; ++i) C += logCount(N - i * L + 1);
-      double logs = 0.0;
-      for (int32_t j = 0; j < p.length; ++j) logs += std::log(F(j));
-      const double E = k * (logs - L * std::log(N));
+      for (uint32_t i = 1; i <= p.count; ++i) C += logOfCount(N - i * L + 1);
+      double sumLogs = 0.0;
+      for (double Fj : F) sumLogs += std::log(Fj);
+      const double E = k * (sumLogs - L * std::log(N));
       double Q = 1.0;
-      for (int32_t j = 0; j < p.length; ++j) Q *= F(j) / N;
+      for (double Fj : F) Q *= Fj / N;
       const double R = Q < 1.0 ? (N - k * L) * std::log(1.0 - Q) : 0.0;
-      return 0.0 - (-G + C + E + R);
+      return 0.0 - (-G + C + E + R);  // a weight of zero is +0, never -0
     }
-    case WeightFunction::probabilisticB: {
-      double sum = 0.0;
+    case Weight::probabilisticB: {
+      double acc = 0.0;
       for (uint32_t i = 1; i <= p.count; ++i) {
-        sum += logCount(N - i * L + 1);
-        for (int32_t j = 0; j < p.length; ++j)
-          if (F(j) >= i) sum += std::log(F(j) - i + 1);
+        acc += logOfCount(N - i * L + 1);
+        for (double Fj : F)
+          if (Fj >= i) acc += std::log(Fj - i + 1);
         double Q = 1.0;
-        for (int32_t j = 0; j < p.length; ++j)
-          if (F(j) > i) Q = ((F(j) - i) / N) * Q;
-        if (1.0 - Q > 0.0) sum += (N - i * L) * std::log(1.0 - Q);
+        for (double Fj : F)
+          if (Fj > i) Q = ((Fj - i) / N) * Q;
+        if (1.0 - Q > 0.0) acc += (N - i * L) * std::log(1.0 - Q);
       }
-      sum -= std::log(N) * (L * k);
-      sum -= logFactorialOf(p.count);
-      return 0.0 - sum;
+      acc -= std::log(N) * (L * k);
+      acc -= logFactorial(p.count);
+      return 0.0 - acc;
     }
   }
-  return 0.0;
+  throw std::logic_error("reference: unknown weight function");
 }
 
-uint32_t Reference::claimOccurrences(ReferencePhrase& p, bool counting) {
+bool Run::allFree(uint32_t start, uint32_t length) const {
+  for (uint32_t i = 0; i < length; ++i)
+    if (result.claims[start + i] != Free) return false;
+  return true;
+}
+
+void Run::claim(uint32_t start, uint32_t length, uint8_t firstState) {
+  result.claims[start] = firstState;
+  for (uint32_t i = 1; i + 1 < length; ++i) result.claims[start + i] = Inner;
+  result.claims[start + length - 1] |= Last;
+}
+
+uint32_t Run::claimOccurrences(Phrase& p, bool counting) {
   if (counting) p.count = 0;
+  const auto length = static_cast<uint32_t>(p.length);
   int64_t lastClaimed = -1;
-  for (uint32_t c : candidates(p)) {
-    if (!allFree(c, p.length) || !accepted(c, p.length, 0, n)) continue;
-    mark(c, p.length, 2);
+  for (uint32_t candidate : occurrences(p)) {
+    if (!accepted(candidate, length, 0, n) || !allFree(candidate, length)) continue;
+    claim(candidate, length, First);
     if (counting) ++p.count;
-    lastClaimed = c;
+    lastClaimed = candidate;
   }
-  if (p.count == 1 && lastClaimed >= 0) {
-    for (int32_t i = 0; i < p.length; ++i) result.claims[lastClaimed + i] = 1;
+  if (p.count == 1) {  // a phrase keeps claims only with two occurrences or more
+    for (uint32_t i = 0; i < length; ++i) result.claims[lastClaimed + i] = Free;
     p.count = 0;
   }
   return p.count;
 }
 
-uint32_t Reference::claimInFile(ReferencePhrase& p, bool first, uint32_t from, uint32_t to) {
-  if (first) p.count = 0;
+void Run::claimAll() {
+  std::fill(result.claims.begin(), result.claims.end(), Free);
+  for (size_t i : table) claimOccurrences(phrases[i], true);
+  countUnmatched();
+}
+
+uint32_t Run::claimInFile(Phrase& p, bool firstFile, uint32_t from, uint32_t to) {
+  if (firstFile) p.count = 0;
+  const auto length = static_cast<uint32_t>(p.length);
   uint32_t claimed = 0;
-  for (uint32_t c : candidates(p)) {
-    if (c < from || c + p.length > to) continue;
-    if (!allFree(c, p.length) || !accepted(c, p.length, from, to)) continue;
-    mark(c, p.length, 4);
+  for (uint32_t candidate : occurrences(p)) {
+    if (candidate < from || candidate + length > to) continue;
+    if (!accepted(candidate, length, from, to) || !allFree(candidate, length)) continue;
+    claim(candidate, length, Tentative);
     ++p.count;
     ++claimed;
   }
   return claimed;
 }
 
-void Reference::confirmInFile(const ReferencePhrase& p, uint32_t from, uint32_t to) {
-  for (uint32_t c : candidates(p)) {
-    if (c < from || c + p.length > to) continue;
-    if (result.claims[c] & 4) result.claims[c] = static_cast<uint8_t>((result.claims[c] & ~4) | 2);
+void Run::confirmInFile(const Phrase& p, uint32_t from, uint32_t to) {
+  for (uint32_t candidate : occurrences(p)) {
+    if (candidate < from || candidate + p.length > to) continue;
+    if (result.claims[candidate] & Tentative)
+      result.claims[candidate] = static_cast<uint8_t>((result.claims[candidate] & ~Tentative) | First);
   }
 }
 
-uint32_t Reference::releaseInFile(ReferencePhrase& p, uint32_t from, uint32_t to) {
+uint32_t Run::releaseInFile(Phrase& p, uint32_t from, uint32_t to) {
+  const auto length = static_cast<uint32_t>(p.length);
   uint32_t released = 0;
-  const int32_t length = p.length;
-  for (uint32_t c : candidates(p)) {
-    if (c < from || c + length > to) continue;
-    if (!(result.claims[c] & 4) || !(result.claims[c + length - 1] & 0x10)) continue;
-    bool inner = true;
-    for (int32_t j = 1; j < length - 1; ++j) inner = inner && (result.claims[c + j] & 8);
-    if (!inner) continue;
-    for (int32_t j = 0; j < length; ++j) result.claims[c + j] = 1;
+  for (uint32_t candidate : occurrences(p)) {
+    if (candidate < from || candidate + length > to) continue;
+    bool tentative = (result.claims[candidate] & Tentative) && (result.claims[candidate + length - 1] & Last);
+    for (uint32_t i = 1; i + 1 < length; ++i) tentative = tentative && (result.claims[candidate + i] & Inner);
+    if (!tentative) continue;
+    for (uint32_t i = 0; i < length; ++i) result.claims[candidate + i] = Free;
     --p.count;
     ++released;
   }
   return released;
 }
 
-void Reference::countUnmatched() {
-  unmatched = 0;
-  fileUnmatched.assign(corpus.fileCount, 0);
-  for (uint32_t f = 0; f < corpus.fileCount; ++f) {
-    for (uint32_t t = fileStart(f); t < fileStart(f + 1); ++t)
-      if (result.claims[t] == 1) ++fileUnmatched[f];
-    unmatched += static_cast<uint32_t>(fileUnmatched[f]);
-    fileUnmatched[f] -= result.fileSentences[f];
-  }
-  unmatched -= result.sentenceCount;
-}
-
-void Reference::claimAll() {
-  std::fill(result.claims.begin(), result.claims.end(), 1);
-  for (size_t i : order) claimOccurrences(store[i], true);
-  countUnmatched();
-}
-
-void Reference::claimPerFile() {
-  std::fill(result.claims.begin(), result.claims.end(), 1);
-  for (size_t i : order) {
-    ReferencePhrase& p = store[i];
+void Run::claimPerFile() {
+  std::fill(result.claims.begin(), result.claims.end(), Free);
+  for (size_t i : table) {
+    Phrase& p = phrases[i];
     uint32_t f = 0, claimed = 0;
-    for (; fileStart(f) != n; ++f) {
-      const uint32_t got = claimInFile(p, f == 0, fileStart(f), fileStart(f + 1));
-      if (got == 0) break;
+    bool failed = false;
+    for (; c.fileFirst[f] != n; ++f) {
+      const uint32_t got = claimInFile(p, f == 0, c.fileFirst[f], c.fileFirst[f + 1]);
+      if (got == 0) {
+        failed = true;
+        break;
+      }
       claimed += got;
     }
-    if (fileStart(f) == n) {
-      for (uint32_t j = f; j-- > 0;) confirmInFile(p, fileStart(j), fileStart(j + 1));
+    if (!failed) {
+      for (uint32_t g = f; g-- > 0;) confirmInFile(p, c.fileFirst[g], c.fileFirst[g + 1]);
     } else {
       uint32_t released = 0;
-      for (uint32_t j = f; j-- > 0;) released += releaseInFile(p, fileStart(j), fileStart(j + 1));
-      assert(released == claimed);
+      for (uint32_t g = f; g-- > 0;) released += releaseInFile(p, c.fileFirst[g], c.fileFirst[g + 1]);
+      if (released != claimed) throw std::logic_error("reference: result == saveresult");
     }
   }
   countUnmatched();
 }
 
-void Reference::markFinal() {
-  std::fill(result.claims.begin(), result.claims.end(), 1);
-  for (size_t i : order)
-    if (store[i].count > 1) claimOccurrences(store[i], false);
+void Run::markFinal() {
+  std::fill(result.claims.begin(), result.claims.end(), Free);
+  for (size_t i : table)
+    if (phrases[i].count > 1) claimOccurrences(phrases[i], false);
   countUnmatched();
 }
 
-void Reference::figures() {
-  // Step A and B: from the claims of the last pass.
+void Run::countUnmatched() {
+  unmatched = 0;
+  std::fill(result.fileUnmatched.begin(), result.fileUnmatched.end(), 0);
+  for (uint32_t t = 0; t < n; ++t) {
+    if (result.claims[t] != Free) continue;
+    ++unmatched;
+    ++result.fileUnmatched[fileOf[t]];
+  }
+  unmatched -= result.sentenceCount;
+  for (uint32_t f = 0; f < c.fileCount(); ++f) result.fileUnmatched[f] -= result.fileSentences[f];
+}
+
+void Run::pass() {
+  for (size_t i : table) phrases[i].weight = weightOf(phrases[i]);
+  std::stable_sort(table.begin(), table.end(),
+                   [&](size_t a, size_t b) { return phrases[a].weight > phrases[b].weight; });
+  if (s.versionComparison)
+    claimPerFile();
+  else
+    claimAll();
+}
+
+// Step A: the text lengths and their quotient, from the claims of the last pass.
+void Run::computeRepetitiveness() {
   result.fiducialTextLength = result.reducedTextLength = unmatched;
-  for (size_t i : order) {
-    const ReferencePhrase& p = store[i];
+  for (size_t i : table) {
+    const Phrase& p = phrases[i];
     if (p.count == 0) continue;
     result.fiducialTextLength += p.count * static_cast<uint32_t>(p.length);
     result.reducedTextLength += static_cast<uint32_t>(p.length);
   }
-  result.repetitiveness = result.reducedTextLength > 0
-                              ? static_cast<double>(result.fiducialTextLength) / result.reducedTextLength
-                              : 1.0;
-  for (size_t i = 0; i < names; ++i) {
-    double similarity = 0.0;
-    if (i < corpus.fileCount) {
-      const int64_t words = int64_t{fileStart(static_cast<uint32_t>(i) + 1)} - fileStart(static_cast<uint32_t>(i)) -
-                            result.fileSentences[i];
-      if (words > 0) similarity = static_cast<double>(words - fileUnmatched[i]) / static_cast<double>(words);
-    }
-    result.similarities.push_back(similarity);
-  }
-  markFinal();
-  result.unmatchedTokens = unmatched;
+  result.repetitiveness = 1.0;
+  if (result.reducedTextLength > 0)
+    result.repetitiveness = static_cast<double>(result.fiducialTextLength) / result.reducedTextLength;
+}
 
-  // Step C: the fit and the cumulative figures.
-  double sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
-  uint32_t points = 0, number = 1;
-  for (size_t i : order) {
-    const ReferencePhrase& p = store[i];
+// Step B: the share of file f's word tokens that lie in claimed occurrences.
+double Run::fileSimilarity(uint32_t f) const {
+  const int64_t words = int64_t{c.fileFirst[f + 1]} - c.fileFirst[f] - result.fileSentences[f];
+  if (words <= 0) return 0.0;
+  return static_cast<double>(words - result.fileUnmatched[f]) / static_cast<double>(words);
+}
+
+// Step C: the fit of phrase length against the log of the phrase's number,
+// and the cumulative figures of the listed phrases.
+void Run::fitAndAccumulate() {
+  double sumX = 0.0, sumY = 0.0, sumXX = 0.0, sumXY = 0.0;
+  uint32_t pointCount = 0, number = 1;
+  for (size_t i : table) {
+    const Phrase& p = phrases[i];
     if (p.count < 2 || p.length < 3) continue;
     const double x = std::log(static_cast<double>(number)), y = p.length;
-    ++points;
+    ++pointCount;
     sumX += x;
     sumY += y;
     sumXX += x * x;
@@ -432,56 +476,65 @@ void Reference::figures() {
     result.chart.emplace_back(x, y, 0);
     ++number;
   }
-  if (order.size() > 1) {
-    const double d = points * sumXX - sumX * sumX;
-    const double slope = d == 0 ? 1e31 : (points * sumXY - sumX * sumY) / d;
-    result.fitted = true;
-    result.fitIntercept = points == 0 ? 1e31 : (sumY - slope * sumX) / points;
-    result.chart.emplace_back(0, result.fitIntercept, 1);
+  if (table.size() > 1) {
+    const double D = pointCount * sumXX - sumX * sumX;
+    const double slope = D == 0.0 ? 1e31 : (pointCount * sumXY - sumX * sumY) / D;
+    result.fitIntercept = pointCount == 0 ? 1e31 : (sumY - slope * sumX) / pointCount;
+    result.chart.emplace_back(0.0, result.fitIntercept, 1);
     result.fitSlope = slope;
-    if (slope != 0)
-      result.chart.emplace_back((2 - result.fitIntercept) / slope, 2, 1);
+    if (result.fitSlope != 0.0)
+      result.chart.emplace_back((2.0 - result.fitIntercept) / result.fitSlope, 2.0, 1);
     else
-      result.chart.emplace_back(1, 2, 1);
+      result.chart.emplace_back(1.0, 2.0, 1);
   }
-  uint32_t after = 0;
-  for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    ReferencePhrase& p = store[*it];
+
+  uint32_t textAfter = 0;
+  for (size_t r = table.size(); r-- > 0;) {
+    Phrase& p = phrases[table[r]];
     if (p.count < 2) continue;
-    p.textAfter = static_cast<int32_t>(after);
-    after += p.count * static_cast<uint32_t>(p.length);
+    p.textAfter = static_cast<int32_t>(textAfter);
+    textAfter += p.count * static_cast<uint32_t>(p.length);
   }
-  result.fiducialTextLength = after + unmatched;
-  const double words = static_cast<uint32_t>(n - result.sentenceCount);
-  uint32_t reduced = unmatched;
-  for (size_t i : order) {
-    ReferencePhrase& p = store[i];
+  result.fiducialTextLength = textAfter + unmatched;
+  uint32_t reducedSoFar = unmatched;
+  for (size_t i : table) {
+    Phrase& p = phrases[i];
     if (p.count < 2) continue;
-    reduced += static_cast<uint32_t>(p.length);
-    p.repetitivenessSoFar = words / static_cast<uint32_t>(reduced + static_cast<uint32_t>(p.textAfter));
+    reducedSoFar += static_cast<uint32_t>(p.length);
+    p.repetitivenessSoFar = static_cast<double>(static_cast<uint32_t>(result.wordTokenCount)) /
+                            static_cast<double>(reducedSoFar + static_cast<uint32_t>(p.textAfter));
   }
 }
 
-ReferenceResult Reference::run() {
-  scanRanges();
-  for (const std::vector<size_t>& list : lists) order.insert(order.end(), list.begin(), list.end());
-  countPhrases();
-  for (int32_t pass = 0; pass < settings.passes; ++pass) {
-    for (ReferencePhrase& p : store) p.weight = weightOf(p);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return store[a].weight > store[b].weight; });
-    if (settings.versionComparison)
-      claimPerFile();
-    else
-      claimAll();
-  }
-  figures();
-  for (size_t i : order) result.table.push_back(store[i]);
-  return result;
+void Run::analyse(size_t names) {
+  cutIntoRanges();
+  for (const std::vector<size_t>& list : lists) table.insert(table.end(), list.begin(), list.end());
+  countOccurrences();
+  for (int32_t i = 0; i < s.passes; ++i) pass();
+  result.wordTokenCount = static_cast<int32_t>(n - result.sentenceCount);
+  computeRepetitiveness();
+  for (uint32_t f = 0; f < names; ++f) result.similarities.push_back(f < c.fileCount() ? fileSimilarity(f) : 0.0);
+  markFinal();
+  result.unmatchedTokens = unmatched;
+  fitAndAccumulate();
+  for (size_t i : table) result.table.push_back(phrases[i]);
 }
 
 }  // namespace
 
-ReferenceResult referenceAnalysis(size_t names) { return Reference(names).run(); }
+Result analyse(const Input& input) {
+  Result result;
+  bool utf8 = input.utf8;
+  result.corpus = readCorpus(input.files, input.classes, input.settings.caseSensitive, utf8);
+  if (input.morphs) {
+    result.wordList = morphsWordList(result.corpus, utf8);
+    result.corpus = readCorpus({result.wordList}, input.classes, input.settings.caseSensitive, utf8);
+  } else {
+    checkTypeTexts(result.corpus, utf8);
+  }
+  Run(result.corpus, input.settings, input.classes, result).analyse(input.files.size());
+  result.utf8 = utf8;
+  return result;
+}
 
-}  // namespace iterlex::test
+}  // namespace iterlex::reference

@@ -12,6 +12,7 @@
 #include "engine/settings.h"
 #include "engine/weights.h"
 #include "engine/utf8func.h"
+#include "tests/analysis_support.h"
 #include "tests/test_support.h"
 
 namespace iterlex {
@@ -48,6 +49,29 @@ TEST_F(RunTest, InvalidUtf8SwitchesDecodingOffForGood) {
   EXPECT_EQ(utf8.utf8, 0);
   ASSERT_TRUE(runAnalysis({dir.write("b.txt", "caf\xC3\xA9")}, nullptr, false).status.ok());
   EXPECT_EQ(utf8.utf8, 0);
+}
+
+// Bytes given in memory are read as a file holding them would be: the same
+// figures, claims and page, written from the bytes under the input's name.
+TEST_F(RunTest, InputsInMemoryAreReadAsFilesWouldBe) {
+  const std::string text = "the cat sat. The cat sat on caf\xE9.\r\nthe cat";
+  WorkingDir cwd(dir.path());
+  const RunOutcome fromFile = runAnalysis({dir.write("file.txt", text)}, nullptr, false);
+  ASSERT_TRUE(fromFile.status.ok()) << fromFile.status.message;
+  const std::vector<int> claimsFromFile = test::claims();
+  const std::string pageFromFile = dir.read("file.txt.html");
+
+  resetEngineState();
+  const RunOutcome fromMemory = runAnalysis({Input::inMemory("memory.txt", text)}, nullptr, false);
+  ASSERT_TRUE(fromMemory.status.ok()) << fromMemory.status.message;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "memory.txt"));
+  EXPECT_EQ(fromMemory.repetitiveness, fromFile.repetitiveness);
+  EXPECT_EQ(test::claims(), claimsFromFile);
+  std::string pageFromMemory = dir.read("memory.txt.html");
+  const size_t heading = pageFromMemory.find("<h1>memory.txt</h1>");
+  ASSERT_NE(heading, std::string::npos);
+  pageFromMemory.replace(heading, 19, "<h1>" + (dir.path() / "file.txt").string() + "</h1>");
+  EXPECT_EQ(pageFromMemory, pageFromFile);
 }
 
 TEST_F(RunTest, MissingFileLeavesThePreviousRun) {

@@ -1,5 +1,6 @@
 // iterlex-cli at a terminal: the progress line on standard error, and Ctrl-C.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <random>
@@ -66,21 +67,34 @@ TEST(TerminalTest, ProgressLineOnlyOnATerminal) {
   EXPECT_EQ(quiet.err, "");
 }
 
-// Ctrl-C in the middle of a run: exit status 130, nothing printed, no page
-// written and the previous files of their names as they were.
-TEST(TerminalTest, CtrlCStopsTheRunAndWritesNothing) {
+// Ctrl-C, SIGTERM or SIGHUP in the middle of a run: exit status 128 plus the
+// signal's number, nothing printed, no page (nor in the Morphs task
+// "words.txt") written and the previous files of their names as they were.
+TEST(TerminalTest, StopSignalsEndTheRunAndWriteNothing) {
   if (!test::canOpenTerminal()) GTEST_SKIP() << "no pseudo-terminal to watch the run's progress on";
   ScratchDir dir;
   dir.write("big.txt", generatedText(3'000'000));
   dir.write("big.txt.html", "previous page");
+  dir.write("words.txt", "previous words");
   const std::set<std::string> files = filesIn(dir.path());
-  const CliResult result =
-      test::runCliOnTerminal({"--phrases=list.html", "big.txt"}, dir.path(), "Finding repeated phrases");
-  EXPECT_EQ(result.status, 130) << result.out;
-  EXPECT_EQ(result.out, "");
-  EXPECT_TRUE(endsCleared(result.err)) << result.err;
-  EXPECT_EQ(dir.read("big.txt.html"), "previous page");
-  EXPECT_EQ(filesIn(dir.path()), files);
+  struct Case {
+    int signal;
+    int status;
+    std::vector<std::string> args;
+  } cases[] = {
+      {SIGINT, 130, {"--phrases=list.html", "big.txt"}},
+      {SIGTERM, 143, {"big.txt"}},
+      {SIGHUP, 129, {"--task=morphs", "big.txt"}},
+  };
+  for (const Case& c : cases) {
+    const CliResult result = test::runCliOnTerminal(c.args, dir.path(), "Finding repeated phrases", c.signal);
+    EXPECT_EQ(result.status, c.status) << c.signal << result.out;
+    EXPECT_EQ(result.out, "") << c.signal;
+    EXPECT_TRUE(endsCleared(result.err)) << c.signal << result.err;
+    EXPECT_EQ(dir.read("big.txt.html"), "previous page") << c.signal;
+    EXPECT_EQ(dir.read("words.txt"), "previous words") << c.signal;
+    EXPECT_EQ(filesIn(dir.path()), files) << c.signal;
+  }
 }
 
 }  // namespace

@@ -61,12 +61,14 @@ void randomByteClasses(FuzzedDataProvider& data) {
   };
   if (data.ConsumeBool()) {
     for (CharClass& entry : inputFilter) entry = randomClass();
-    return;
+  } else {
+    for (int changes = data.ConsumeIntegralInRange(0, 16); changes > 0; --changes) {
+      const auto byte = data.ConsumeIntegral<unsigned char>();
+      inputFilter[byte] = randomClass();
+    }
   }
-  for (int changes = data.ConsumeIntegralInRange(0, 16); changes > 0; --changes) {
-    const auto byte = data.ConsumeIntegral<unsigned char>();
-    inputFilter[byte] = randomClass();
-  }
+  // Byte 0 also decides what the end of every file does.
+  if (data.ConsumeBool()) inputFilter[0] = randomClass();
 }
 
 bool randomSettings(FuzzedDataProvider& data) {
@@ -105,13 +107,22 @@ std::vector<std::string> writeInputs(FuzzedDataProvider& data, size_t maxFiles, 
   return names;
 }
 
-RandomRun runRandomAnalysis(FuzzedDataProvider& data, bool writePages) {
+RandomRun prepareRandomRun(FuzzedDataProvider& data) {
   RandomRun run;
   run.morphs = randomSettings(data);
   run.names = writeInputs(data, 3, maxRunBytes, &run.texts);
+  return run;
+}
+
+void runPrepared(RandomRun& run, bool writePages) {
   run.similarities.assign(run.names.size(), -1.0);
   run.outcome = runAnalysis(run.names, run.similarities.data(), run.morphs, writePages);
   check(run.outcome.status.ok(), "readable inputs are read");
+}
+
+RandomRun runRandomAnalysis(FuzzedDataProvider& data, bool writePages) {
+  RandomRun run = prepareRandomRun(data);
+  runPrepared(run, writePages);
   return run;
 }
 

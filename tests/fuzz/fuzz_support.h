@@ -35,7 +35,8 @@ class InputScope {
 };
 
 // Changes up to 16 entries of the input filter table, or with the first
-// decoded flag set, gives every one of the 256 entries a random class.
+// decoded flag set, gives every one of the 256 entries a random class; then,
+// with the next flag set, gives byte 0 (the end of every file) a random class.
 void randomByteClasses(FuzzedDataProvider& data);
 
 // Sets every option of a run at random: the task, case sensitivity, fuzzy
@@ -61,9 +62,13 @@ struct RandomRun {
   RunOutcome outcome;
 };
 
-// Runs the analysis with random settings on one to three files cut from the
-// data (at most maxRunBytes in all), writing the marked-text pages when asked.
-// Stops the process when the inputs cannot be read.
+// Sets random settings and writes one to three files cut from the data (at
+// most maxRunBytes in all).
+RandomRun prepareRandomRun(FuzzedDataProvider& data);
+// Runs the analysis on the prepared files, writing the marked-text pages when
+// asked. Stops the process when the inputs cannot be read.
+void runPrepared(RandomRun& run, bool writePages);
+// Both of the above.
 RandomRun runRandomAnalysis(FuzzedDataProvider& data, bool writePages);
 
 }  // namespace iterlex::fuzz
