@@ -146,11 +146,29 @@ void PhraseRanking::forEachPhrase(uint32_t first, uint32_t last, const std::vect
   std::vector<double>& chain = scratchChain;
   chain.assign(earlierCounts.size(), 0.0);
   const uint32_t longest = std::min(groups[first].longest, limit);
-  for (uint32_t j = 0; j < longest; ++j) {
+  // One group: the walk may resume where an earlier walk from the same start
+  // passed, with the sums and anchor it had there (the same sums, added in
+  // the same order), as long as that is before the group's shortest phrase.
+  const bool resumable = first == last;
+  if (walkStart != p) {
+    walkStart = p;
+    walkStops.clear();
+  }
+  uint32_t j = 0;
+  if (resumable) {
+    const size_t stop = std::min<size_t>((groups[first].shortest - 1) / walkStep, walkStops.size());
+    if (stop > 0) {
+      sums = walkStops[stop - 1].sums;
+      anchor = walkStops[stop - 1].anchor;
+      j = static_cast<uint32_t>(stop * walkStep);
+    }
+  }
+  for (; j < longest; ++j) {
     if ((j & 0xFFF) == 0xFFF) spendWork(0x1000);
     weights.add(sums, tokens[j].wordType);
     if (c.typeOf(tokens[j]).frequency < c.typeOf(tokens[anchor]).frequency) anchor = j;
     const uint32_t length = j + 1;
+    if (length % walkStep == 0 && walkStops.size() == length / walkStep - 1) walkStops.push_back({sums, anchor});
     while (length > groups[g].longest) firstSlot(--g);
     const PhraseGroup& group = groups[g];
     if (length < group.shortest || !group.mayEndAt(c, p + j)) continue;

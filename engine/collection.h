@@ -117,6 +117,15 @@ class PhraseRanking {
   std::vector<RankedPhrase> scratchBest;
   std::vector<uint8_t> scratchFound;
   size_t passesRanked = 0;             // earlier weights per phrase
+  // Where walks from one start have passed: the sums and anchor after every
+  // walkStep tokens from walkStart.
+  static constexpr uint32_t walkStep = 256;
+  struct WalkStop {
+    WeightCalculator::Sums sums;
+    uint32_t anchor;
+  };
+  uint32_t walkStart = UINT32_MAX;
+  std::vector<WalkStop> walkStops;
   // For the bounds: sums over stretches of tokens, by the terms the active
   // weight function adds up (see prepareBounds).
   TokenSums boundSums;
