@@ -98,6 +98,8 @@ def cancel_latency(command, cwd, delays):
             process.send_signal(signal.SIGINT)
             status = process.wait()
             took = time.monotonic() - sent
+        if status == 0:
+            continue  # it ended between the look and the signal
         if status != 130:
             return None
         longest = max(longest, took)

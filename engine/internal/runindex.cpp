@@ -17,7 +17,10 @@ LargeVector<uint32_t> typeSequence(const Corpus& c) {
   LargeVector<uint32_t> s;
   s.reserve(size_t{c.tokenCount} + c.fileCount);
   for (uint32_t f = 0; f < c.fileCount; ++f) {
-    for (const token* t = c.files[f].firstToken; t < c.files[f + 1].firstToken; ++t) s.push_back(t->wordType);
+    for (const token* t = c.files[f].firstToken; t < c.files[f + 1].firstToken; ++t) {
+      if ((s.size() & 0xFFFFF) == 0) checkCancel();
+      s.push_back(t->wordType);
+    }
     s.push_back(c.typeCount + f);
   }
   return s;
@@ -28,6 +31,7 @@ void toTokenIndices(const Corpus& c, LargeVector<uint32_t>& sa) {
   std::vector<uint32_t> fileStarts;  // where each file begins in the type sequence
   for (uint32_t f = 0; f < c.fileCount; ++f) fileStarts.push_back(c.indexOf(c.files[f].firstToken) + f);
   for (uint32_t& position : sa) {
+    if ((&position - sa.data()) % 0x100000 == 0) checkCancel();
     const auto next = std::upper_bound(fileStarts.begin(), fileStarts.end(), position);
     position -= static_cast<uint32_t>(next - fileStarts.begin()) - 1;
   }
@@ -42,7 +46,10 @@ RunIndex::RunIndex(const Corpus& c, uint32_t longestWanted) {
     sa = suffixArray(s, c.typeCount + c.fileCount);
     checkpoint(0.6);
     rank.resize(s.size());
-    for (uint32_t r = 0; r < s.size(); ++r) rank[sa[r]] = r;
+    for (uint32_t r = 0; r < s.size(); ++r) {
+      if ((r & 0xFFFFF) == 0) checkCancel();
+      rank[sa[r]] = r;
+    }
     if (longestWanted > 0 && longestWanted < 255)
       lcp8 = commonPrefixes<uint8_t>(s, sa, rank, 255);
     else
