@@ -1,7 +1,11 @@
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench/bench_support.h"
 
@@ -21,6 +25,18 @@ double peakMemoryMiB() {
   return 0.0;
 }
 
+// The console's report, in colour on a terminal, counting the benchmarks that
+// stopped with an error.
+class FailureCounter : public benchmark::ConsoleReporter {
+ public:
+  FailureCounter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) failures += run.error_occurred ? 1 : 0;
+    ConsoleReporter::ReportRuns(runs);
+  }
+  int failures = 0;
+};
+
 }  // namespace iterlex::bench
 
 int main(int argc, char** argv) {
@@ -35,8 +51,17 @@ int main(int argc, char** argv) {
   argc = kept;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  std::printf("corpus: %s\n", iterlex::bench::corpusPath().c_str());
-  benchmark::RunSpecifiedBenchmarks();
+  // Without its corpus every benchmark would be skipped and nothing measured.
+  const std::string& corpus = iterlex::bench::corpusPath();
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(corpus, error) || !std::ifstream(corpus)) {
+    std::fprintf(stderr, "iterlex-bench: cannot read the corpus %s; name a text file with --corpus=PATH\n",
+                 corpus.c_str());
+    return 1;
+  }
+  std::printf("corpus: %s\n", corpus.c_str());
+  iterlex::bench::FailureCounter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  return 0;
+  return reporter.failures == 0 ? 0 : 1;
 }

@@ -41,7 +41,8 @@ class QuietPlatform : public platform::Platform {
   int execDialog(QDialog&) override { return 0; }
   void aboutToolkit(QWidget*) override {}
   QStringList chooseFiles(QWidget*, const platform::FileDialogOptions&) override { return {}; }
-  QString chooseSaveFile(QWidget*, const platform::FileDialogOptions&) override { return {}; }
+  platform::SaveChoice chooseSaveFile(QWidget*, const platform::FileDialogOptions&) override { return {}; }
+  bool question(QWidget*, const QString&, const QString&) override { return false; }
   bool openDocument(QWidget*, const QString&) override { return true; }
   bool startProgram(const QString&, const QString&) override { return true; }
   qint64 processorTicks() override { return static_cast<qint64>(std::clock()); }

@@ -1,4 +1,6 @@
 // iterlex-cli: one analysis over the files given, for batch use and scripting.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -26,6 +28,14 @@ namespace {
 int fail(const iterlex::Status& status, bool inputStage) {
   std::fprintf(stderr, "%s\n", status.message.c_str());
   return inputStage && status.code == iterlex::StatusCode::CannotOpen ? 243 : 1;
+}
+
+// The marked-text pages could not be written because their folder cannot be
+// written to: the message says how to run without them.
+iterlex::Status withReadOnlyHint(iterlex::Status pages, const std::string& folder) {
+  if (!folder.empty() && access(folder.c_str(), W_OK) != 0)
+    pages.message += " (the folder cannot be written to; --no-marked-text runs without the marked-text pages)";
+  return pages;
 }
 
 // The phrase tables asked for: where each goes and in which format.
@@ -212,7 +222,7 @@ int main(int argc, char** argv) {
     const std::clock_t started = std::clock();
     outcome = runAnalysis(options.files, similarities.data(), morphs, options.markedText, &control, &outputs);
     cpuTicks = std::clock() - started;
-    written = outcome.pages;
+    written = outcome.pages.ok() ? outcome.pages : withReadOnlyHint(outcome.pages, outcome.pagesFolder);
     if (outcome.status.ok() && written.ok() && options.phrasesPath)
       written = writePhraseListFile(*options.phrasesPath, options.files, similarities.data(), morphs, &outputs);
     if (outcome.status.ok() && cli::wantsPairs(options) && !cli::interruptFlag()) {

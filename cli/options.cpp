@@ -261,6 +261,10 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, CliOption
   CLI::App app{"Measures how repetitive a set of plain-text files is and how much of one text recurs in the others.",
                "iterlex-cli"};
   app.set_version_flag("--version", "iterlex-cli " ITERLEX_VERSION);
+  app.footer(
+      "Every run writes FILE.html, the marked-text page of each FILE, beside it in the\n"
+      "FILE's folder, unless --no-marked-text is given; in the morphs task it writes\n"
+      "words.txt and words.txt.html in the working directory.");
   RawOptions raw;
   defineOptions(app, raw, options);
   try {

@@ -1,6 +1,8 @@
 #include "engine/collection.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "engine/internal/monitor.h"
 #include "engine/internal/runindex.h"
@@ -31,6 +33,30 @@ class RankCounts {
 };
 
 }  // namespace
+
+template <class Term>
+void TokenSums::build(const Corpus& c, Term term) {
+  prefix.resize(size_t{c.tokenCount} + 1);
+  int64_t sum = 0;
+  for (uint32_t i = 0; i < c.tokenCount; ++i) {
+    if ((i & 0xFFFF) == 0) checkCancel();
+    prefix[i] = sum;
+    sum += static_cast<int64_t>(std::ceil(term(c.tokens[i].wordType) * scale));
+  }
+  prefix[c.tokenCount] = sum;
+}
+
+// The difference is exact; its conversion to double may round, by a relative
+// 2^-53 at most, which the factors below more than cover.
+double TokenSums::upper(uint32_t from, uint32_t to) const {
+  const double sum = static_cast<double>(prefix[to] - prefix[from]) / scale;
+  return sum >= 0 ? sum * (1 + 0x1p-50) : sum * (1 - 0x1p-50);
+}
+
+double TokenSums::lower(uint32_t from, uint32_t to) const {
+  const double sum = static_cast<double>(prefix[to] - prefix[from] - (to - from)) / scale;
+  return sum >= 0 ? sum * (1 - 0x1p-50) : sum * (1 + 0x1p-50);
+}
 
 PhraseRanking::PhraseRanking(const Corpus& c, const RunIndex& index, const LargeVector<PhraseGroup>& groups,
                              const OccurrenceTest& test, const Sentences& sentences, WeightFunction function,
@@ -87,6 +113,7 @@ void PhraseRanking::countLargeGroups() {
   RankCounts counts(n);
   uint32_t entered = 0;
   for (const Query& q : queries) {
+    spendWork(1);
     while (entered < n && lengthOfRank(byLength[entered]) <= q.longestSentence) counts.add(byLength[entered++]);
     largeFrequencies[q.slot] = counts.below(q.last + 1) - counts.below(q.first);
   }
@@ -104,7 +131,7 @@ uint32_t PhraseRanking::frequencyOf(const PhraseGroup& g, uint32_t length, uint3
 
 template <class Visit>
 void PhraseRanking::forEachPhrase(uint32_t first, uint32_t last, const std::vector<PassCounts>& earlierCounts,
-                                  Visit visit) {
+                                  uint32_t limit, Visit visit) {
   const uint32_t p = groups[first].start;
   const token* tokens = c.tokens.data() + p;
   WeightCalculator::Sums sums;
@@ -118,10 +145,30 @@ void PhraseRanking::forEachPhrase(uint32_t first, uint32_t last, const std::vect
   firstSlot(g);
   std::vector<double>& chain = scratchChain;
   chain.assign(earlierCounts.size(), 0.0);
-  for (uint32_t j = 0; j < groups[first].longest; ++j) {
+  const uint32_t longest = std::min(groups[first].longest, limit);
+  // One group: the walk may resume where an earlier walk from the same start
+  // passed, with the sums and anchor it had there (the same sums, added in
+  // the same order), as long as that is before the group's shortest phrase.
+  const bool resumable = first == last;
+  if (walkStart != p) {
+    walkStart = p;
+    walkStops.clear();
+  }
+  uint32_t j = 0;
+  if (resumable) {
+    const size_t stop = std::min<size_t>((groups[first].shortest - 1) / walkStep, walkStops.size());
+    if (stop > 0) {
+      sums = walkStops[stop - 1].sums;
+      anchor = walkStops[stop - 1].anchor;
+      j = static_cast<uint32_t>(stop * walkStep);
+    }
+  }
+  for (; j < longest; ++j) {
+    if ((j & 0xFFF) == 0xFFF) spendWork(0x1000);
     weights.add(sums, tokens[j].wordType);
     if (c.typeOf(tokens[j]).frequency < c.typeOf(tokens[anchor]).frequency) anchor = j;
     const uint32_t length = j + 1;
+    if (length % walkStep == 0 && walkStops.size() == length / walkStep - 1) walkStops.push_back({sums, anchor});
     while (length > groups[g].longest) firstSlot(--g);
     const PhraseGroup& group = groups[g];
     if (length < group.shortest || !group.mayEndAt(c, p + j)) continue;
@@ -187,7 +234,8 @@ LargeVector<RankedPhrase> PhraseRanking::groupHeads(const std::vector<PassCounts
     best.resize(count);
     bestChain.resize(count * chainLength);
     found.assign(count, 0);
-    forEachPhrase(first, last, earlierCounts, [&](const RankedPhrase& phrase, const std::vector<double>& chain) {
+    forEachPhrase(first, last, earlierCounts, UINT32_MAX,
+                  [&](const RankedPhrase& phrase, const std::vector<double>& chain) {
       const uint32_t i = phrase.group - first;
       double* kept = bestChain.data() + i * chainLength;
       if (found[i] && !heavier(phrase, chain.data(), best[i], kept)) return;
@@ -207,9 +255,11 @@ LargeVector<RankedPhrase> PhraseRanking::groupHeads(const std::vector<PassCounts
   return heads;
 }
 
-std::vector<RankedPhrase> PhraseRanking::groupMembers(uint32_t group, const std::vector<PassCounts>& earlierCounts) {
+std::vector<RankedPhrase> PhraseRanking::groupMembers(uint32_t group, const std::vector<PassCounts>& earlierCounts,
+                                                       uint32_t shortest, uint32_t longest) {
   std::vector<RankedPhrase> members;
-  forEachPhrase(group, group, earlierCounts, [&](RankedPhrase phrase, const std::vector<double>& chain) {
+  forEachPhrase(group, group, earlierCounts, longest, [&](RankedPhrase phrase, const std::vector<double>& chain) {
+    if (phrase.length < shortest) return;
     phrase.earlier = static_cast<uint32_t>(earlierWeights.size());
     earlierWeights.insert(earlierWeights.end(), chain.begin(), chain.end());
     members.push_back(phrase);
@@ -217,6 +267,159 @@ std::vector<RankedPhrase> PhraseRanking::groupMembers(uint32_t group, const std:
   std::sort(members.begin(), members.end(),
             [&](const RankedPhrase& a, const RankedPhrase& b) { return heavier(a, b); });
   return members;
+}
+
+void PhraseRanking::boundsDone() {
+  boundSums.clear();
+  boundsReady = false;
+  std::vector<double>().swap(typeTerms);
+  std::vector<uint32_t>().swap(typeStamps);
+}
+
+bool PhraseRanking::hasBounds(const std::vector<PassCounts>& earlierCounts) const {
+  return earlierCounts.empty() &&
+         (weights.active() != WeightFunction::probabilisticB || test.acceptsEverything());
+}
+
+// The sums that bound the weights of the active function: of ln N - ln F
+// (with count and length, the larger part of the probabilistic weight, and
+// through ln Q = -(that sum) its share Q), of 1 / F, and of ln(A / F) over the
+// words of letters whose A / F exceeds 1.
+void PhraseRanking::prepareBounds() {
+  boundsReady = true;
+  switch (weights.active()) {
+    case WeightFunction::probabilistic:
+      boundSums.build(c, [&](uint32_t t) { return weights.logTokens() - weights.logOf(t); });
+      break;
+    case WeightFunction::inverseWordFrequency:
+      boundSums.build(c, [&](uint32_t t) { return weights.inverseOf(t); });
+      break;
+    case WeightFunction::relativeWordFrequency:
+      boundSums.build(c, [&](uint32_t t) { return std::max(0.0, std::log(weights.relativeOf(t))); });
+      break;
+    default:
+      break;
+  }
+}
+
+// Every phrase asked about has from a to b tokens and a count and frequency of at most its occurrences (kmax); in the claims
+// over the whole corpus, at least two (kmin) when a fuzzy level counts them
+// one by one. Each term of a weight is bounded on its own by where it is
+// largest; the margin covers every rounding of the computed weight (each of
+// its sums of up to b terms errs by less than b + 16 units of the last place
+// of the sum of the terms' sizes).
+double PhraseRanking::upperBound(uint32_t group, uint32_t shortest, uint32_t longest) {
+  if (!boundsReady) prepareBounds();
+  const PhraseGroup& g = groups[group];
+  const uint32_t p = g.start, a = shortest, b = longest;
+  const uint32_t kmax = g.occurrences();
+  const uint32_t kmin = test.acceptsEverything() ? kmax : perFile ? 0 : 2;
+  constexpr double eps = std::numeric_limits<double>::epsilon();
+  const double relative = (b + 16.0) * 8 * eps + 1e-12;
+  const double infinity = std::numeric_limits<double>::infinity();
+  switch (weights.active()) {
+    case WeightFunction::phraseFrequency: return kmax;
+    case WeightFunction::phraseLength: return b;
+    case WeightFunction::frequencyTimesLength: return static_cast<double>(uint64_t{kmax} * uint64_t{b});
+    case WeightFunction::inverseWordFrequency:
+      return kmax * boundSums.upper(p, p + b) * (1 + relative);
+    case WeightFunction::relativeWordFrequency: {
+      // Every factor A / F below 1 only lowers the product.
+      const double product = std::exp(boundSums.upper(p, p + b)) * (1 + 1e-12);
+      return kmax * product * b * (1 + relative);
+    }
+    case WeightFunction::probabilistic: {
+      const double n = weights.tokens();
+      const double G = weights.logFactorialOf(kmax);
+      // The sum C only grows with the count and shrinks with the length; its
+      // terms are never negative, so its first terms bound it from below.
+      const double C = weights.sumOfLogs(std::min<uint32_t>(kmin, 64), b);
+      const double E = kmax * boundSums.upper(p, p + b);  // -E = k (L ln N - sum of ln F)
+      // -R = (N - k L) (-ln(1 - Q)) grows with Q, which only shrinks with the length.
+      double R = 0.0;
+      if (n > static_cast<double>(kmin) * a) {
+        const double share = std::exp(-boundSums.lower(p, p + a)) * (1 + (a + 16.0) * 8 * eps) + eps;
+        if (share >= 1.0) return infinity;
+        R = (n - static_cast<double>(kmin) * a) * -std::log1p(-share) * (1 + 1e-12);
+      }
+      const double size = G + C + E + R + 2.0 * kmax * b * weights.logTokens() + 1;
+      return G - C + E + R + size * relative;
+    }
+    case WeightFunction::probabilisticB: return probabilisticBBound(p, a, b, kmax);
+  }
+  return infinity;
+}
+
+// probabilistic-b with count k (every occurrence counts) and length L is
+//   ln k! - sum over i of ln(N - iL + 1) + sum over the words j of t(F_j)
+//         - sum over i of (N - iL) ln(1 - Q_i),
+// where t(F) = k ln N - ln(F! / (F - min(k, F))!) is never negative, since
+// no factor of F! / (F - m)! exceeds N, and Q_i, the product over the words
+// with F_j > i of (F_j - i) / N, only shrinks as words are added. So for
+// lengths a to b: the first sum at most that of b, the words' sum at most
+// that of b's words, and the last at most that of a's words (where Q_i of a
+// is 1 while a longer phrase's may not be, -ln(1 - Q) <= ln N, as such a Q is
+// at most (N - 1) / N).
+double PhraseRanking::probabilisticBBound(uint32_t p, uint32_t a, uint32_t b, uint32_t k) {
+  constexpr double eps = std::numeric_limits<double>::epsilon();
+  const double n = weights.tokens(), logN = weights.logTokens();
+  const token* tokens = c.tokens.data() + p;
+  const double G = weights.logFactorialOf(k);
+  const double C = weights.sumOfLogs(std::min<uint32_t>(k, 64), b);
+  // t(F) by type, for this k.
+  ++boundStamp;
+  if (typeTerms.size() < c.types.size()) {
+    typeTerms.resize(c.types.size());
+    typeStamps.resize(c.types.size(), 0);
+  }
+  auto termOf = [&](uint32_t type) {
+    if (typeStamps[type] != boundStamp) {
+      typeStamps[type] = boundStamp;
+      const double F = c.types[type].frequency;
+      const double m = std::min<double>(k, F);
+      typeTerms[type] = k * logN - (std::lgamma(F + 1) - std::lgamma(F - m + 1));
+    }
+    return typeTerms[type];
+  };
+  double T = 0.0;
+  for (uint32_t j = 0; j < b; ++j) T += std::max(0.0, termOf(tokens[j].wordType));
+  spendWork(b);
+  // The words of the first a tokens, each type once with its count.
+  wordCounts.clear();
+  for (uint32_t j = 0; j < a; ++j) wordCounts.push_back(uint64_t{c.typeOf(tokens[j]).frequency} << 32 | 1);
+  std::sort(wordCounts.begin(), wordCounts.end());
+  size_t kinds = 0;
+  for (size_t j = 0; j < wordCounts.size(); ++j) {
+    if (kinds > 0 && wordCounts[kinds - 1] >> 32 == wordCounts[j] >> 32)
+      ++wordCounts[kinds - 1];
+    else
+      wordCounts[kinds++] = wordCounts[j];
+  }
+  wordCounts.resize(kinds);
+  const double largestLog = logN + 1e-6;
+  double R = 0.0;
+  for (uint32_t i = 1; i <= k && n > static_cast<double>(i) * a; ++i) {
+    double logQ = 0.0;
+    bool someAbove = false;
+    for (uint64_t entry : wordCounts) {
+      const double F = static_cast<double>(entry >> 32);
+      if (F <= i) continue;
+      someAbove = true;
+      logQ += static_cast<double>(entry & 0xFFFFFFFF) * std::log((F - i) / n);
+    }
+    double term = largestLog;
+    if (someAbove) {
+      const double share = std::exp(logQ * (1 - 1e-12)) * (1 + (a + 16.0) * 8 * eps) + eps;
+      if (share < 1.0) term = std::min(term, -std::log1p(-share) * (1 + 1e-12));
+    }
+    R += (n - static_cast<double>(i) * a) * term;
+  }
+  spendWork(uint64_t{k} * kinds / 8 + 1);
+  // Each partial sum of the computed weight errs by at most eps times the sum
+  // of the sizes of all its terms; there are k (b + 3) of them.
+  const double sizes = G + C + k * b * logN + T + R + k * (n + static_cast<double>(k) * b) * (logN + 1) + 1;
+  const double margin = ((static_cast<double>(k) * (b + 3) + 64) * 2 * eps + 1e-12) * sizes;
+  return G - C + T + R + margin;
 }
 
 }  // namespace iterlex

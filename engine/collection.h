@@ -20,6 +20,22 @@ namespace iterlex {
 
 class RunIndex;
 
+// Sums of one quantity over any stretch of tokens, in constant time: every
+// token's term is rounded up to a multiple of 2^-24 and summed exactly, so
+// that upper() is never below the sum of the terms and lower() never above it.
+class TokenSums {
+ public:
+  template <class Term>
+  void build(const Corpus& c, Term term);
+  double upper(uint32_t from, uint32_t to) const;
+  double lower(uint32_t from, uint32_t to) const;
+  void clear() { LargeVector<int64_t>().swap(prefix); }
+
+ private:
+  static constexpr double scale = 16777216.0;
+  LargeVector<int64_t> prefix;  // by token: the sum of the rounded terms before it
+};
+
 // One phrase and where it stands in a pass.
 struct RankedPhrase {
   double weight = 0.0;      // in the pass being ordered
@@ -30,6 +46,7 @@ struct RankedPhrase {
   uint32_t anchor = 0;      // index of the anchor within the phrase
   uint32_t frequency = 0;
   uint32_t firstRank = 0, lastRank = 0;  // its group's, kept here to spare a look-up
+  uint32_t rest = UINT32_MAX;            // where a pass keeps its group's further phrases, if it does
   bool alone = false;                    // its group has no other phrase
 };
 
@@ -53,19 +70,34 @@ class PhraseRanking {
   // The heaviest phrase of every group that has one that can claim, for the
   // pass after the passes whose counts are given (none for the first pass).
   LargeVector<RankedPhrase> groupHeads(const std::vector<PassCounts>& earlierCounts);
-  // All phrases of one group that can claim, heaviest first.
-  std::vector<RankedPhrase> groupMembers(uint32_t group, const std::vector<PassCounts>& earlierCounts);
+  // The phrases of one group that can claim and have from shortest to
+  // longest tokens, heaviest first.
+  std::vector<RankedPhrase> groupMembers(uint32_t group, const std::vector<PassCounts>& earlierCounts,
+                                         uint32_t shortest, uint32_t longest);
+  // Whether the pass after the passes whose counts are given can order the
+  // groups by upperBound before it weighs their phrases.
+  bool hasBounds(const std::vector<PassCounts>& earlierCounts) const;
+  // A weight that no phrase of the group with from shortest to longest
+  // tokens exceeds, in the first pass: at least the weight that
+  // WeightCalculator gives any of them, to the last bit.
+  double upperBound(uint32_t group, uint32_t shortest, uint32_t longest);
+  // Frees what the bounds needed, once every group has its bound.
+  void boundsDone();
   // Whether a goes before b in the order of the pass they were ranked for.
   bool heavier(const RankedPhrase& a, const RankedPhrase& b) const;
 
  private:
   // Calls visit(phrase) for every phrase of the groups first .. last (which
   // share their start) that can claim, in ascending order of length.
+  // Lengths beyond limit are left out.
   template <class Visit>
-  void forEachPhrase(uint32_t first, uint32_t last, const std::vector<PassCounts>& earlierCounts, Visit visit);
+  void forEachPhrase(uint32_t first, uint32_t last, const std::vector<PassCounts>& earlierCounts, uint32_t limit,
+                     Visit visit);
   uint32_t frequencyOf(const PhraseGroup& g, uint32_t length, uint32_t slot);
   bool heavier(const RankedPhrase& a, const double* chainA, const RankedPhrase& b, const double* chainB) const;
   void countLargeGroups();
+  void prepareBounds();
+  double probabilisticBBound(uint32_t start, uint32_t shortest, uint32_t longest, uint32_t count);
 
   const Corpus& c;
   const RunIndex& index;
@@ -85,6 +117,24 @@ class PhraseRanking {
   std::vector<RankedPhrase> scratchBest;
   std::vector<uint8_t> scratchFound;
   size_t passesRanked = 0;             // earlier weights per phrase
+  // Where walks from one start have passed: the sums and anchor after every
+  // walkStep tokens from walkStart.
+  static constexpr uint32_t walkStep = 256;
+  struct WalkStop {
+    WeightCalculator::Sums sums;
+    uint32_t anchor;
+  };
+  uint32_t walkStart = UINT32_MAX;
+  std::vector<WalkStop> walkStops;
+  // For the bounds: sums over stretches of tokens, by the terms the active
+  // weight function adds up (see prepareBounds).
+  TokenSums boundSums;
+  bool boundsReady = false;
+  // Scratch of the probabilistic-b bound.
+  std::vector<double> typeTerms;
+  std::vector<uint32_t> typeStamps;
+  uint32_t boundStamp = 0;
+  std::vector<uint64_t> wordCounts;
 };
 
 }  // namespace iterlex

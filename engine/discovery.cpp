@@ -1,6 +1,7 @@
 #include "engine/discovery.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <unordered_set>
 
@@ -90,6 +91,18 @@ class Discovery {
   bool mayEnd(const Range& r, uint32_t q) const { return (q == r.last && r.openEnd) || allLetters(q); }
   // The first token at or after i whose type occurs once; tokenCount if none.
   uint32_t nextOnce(uint32_t i);
+  // The words of letters only among the tokens from .. to - 1: how many, and
+  // the first of them.
+  uint32_t lettersBetween(uint32_t from, uint32_t to) const;
+  uint32_t firstLetters(uint32_t from) const;
+  // Counts work done, handing it to the run's count now and then.
+  void spend(uint64_t work) {
+    budget += work;
+    if (budget >= 4096) {
+      spendWork(budget);
+      budget = 0;
+    }
+  }
   // Whether the phrase of the interval at this length was found before; records it.
   bool seenBefore(const RunInterval& interval, uint32_t length);
 
@@ -99,6 +112,11 @@ class Discovery {
   const bool sentenceLevel;
   FoundPhrases found;
   LargeVector<uint8_t> flags;
+  // A bit a token: its type is all letters; and by word of 64 tokens, the
+  // words of letters before it.
+  LargeVector<uint64_t> letterBits;
+  LargeVector<uint32_t> lettersBefore;
+  uint64_t budget = 0;
   uint32_t onceAt = 0;  // the answer of the last nextOnce call, never decreasing
   // Phrases that may begin or end with a token that is not a word of letters,
   // by first rank and length: only they can occur before their first start.
@@ -111,6 +129,21 @@ uint32_t Discovery::nextOnce(uint32_t i) {
   return onceAt;
 }
 
+uint32_t Discovery::lettersBetween(uint32_t from, uint32_t to) const {
+  auto below = [&](uint32_t i) {
+    const uint64_t mask = (uint64_t{1} << (i % 64)) - 1;
+    return lettersBefore[i / 64] + static_cast<uint32_t>(std::popcount(letterBits[i / 64] & mask));
+  };
+  return below(to) - below(from);
+}
+
+uint32_t Discovery::firstLetters(uint32_t from) const {
+  size_t w = from / 64;
+  uint64_t word = letterBits[w] & (~uint64_t{0} << (from % 64));
+  while (!word) word = letterBits[++w];
+  return static_cast<uint32_t>(w * 64 + std::countr_zero(word));
+}
+
 bool Discovery::seenBefore(const RunInterval& interval, uint32_t length) {
   return !boundPhrases.insert(uint64_t{interval.first()} << 32 | length).second;
 }
@@ -120,10 +153,17 @@ FoundPhrases Discovery::run() {
   for (filedata& f : corpus.files) f.sentences = 0;
   if (c.tokenCount == 0) return found;
   flags.resize(c.tokenCount);
+  letterBits.assign(size_t{c.tokenCount} / 64 + 2, 0);
   for (uint32_t t = 0; t < c.tokenCount; ++t) {
     const type& ty = c.typeOf(c.tokens[t]);
     flags[t] = static_cast<uint8_t>((ty.allLetters ? Letters : 0) | (ty.frequency == 1 ? Once : 0) |
                                     (isSentenceDelimiter(c.tokens[t]) ? Delimiter : 0));
+    if (ty.allLetters) letterBits[t / 64] |= uint64_t{1} << (t % 64);
+  }
+  lettersBefore.resize(letterBits.size());
+  for (uint32_t w = 0, sum = 0; w < letterBits.size(); ++w) {
+    lettersBefore[w] = sum;
+    sum += static_cast<uint32_t>(std::popcount(letterBits[w]));
   }
   uint32_t rangeStart = 0;
   uint32_t file = 0;
@@ -179,6 +219,7 @@ void Discovery::findRepeats(Range r) {
 
 bool Discovery::sweepStarts(const Range& r, uint32_t from, EndScan& ends, uint32_t* split, uint32_t* splitStart) {
   for (uint32_t p = from; p + minWords - 1 <= r.last; ++p) {
+    spend(1);
     if (!mayBegin(r, p)) continue;
     const uint32_t qmax = (maxWords > 0 && r.last - p > maxWords - 1) ? p + (maxWords - 1) : r.last;
     for (; ends.scanned <= qmax; ++ends.scanned)
@@ -215,28 +256,41 @@ void Discovery::recordPhrasesFrom(const Range& r, uint32_t p, uint32_t q1) {
   RunInterval interval(index, index.rankOf(p));
   PhraseGroup* group = nullptr;
   const uint32_t openEnd = r.openEnd ? r.last : UINT32_MAX;
-  for (uint32_t q = top; q + 1 >= p + minWords && q >= p; --q) {
-    if (mayEnd(r, q)) {
-      const uint32_t length = q - p + 1;
-      const bool plain = length >= 2 && allLetters(p) && allLetters(q);
-      if (plain && length <= earlier) return;
-      interval.shrinkTo(length);
-      if (!plain && seenBefore(interval, length)) return;
-      ++found.count;
-      if (group && group->firstRank == interval.first() && group->lastRank == interval.last()) {
-        group->shortest = length;
-      } else {
-        group = &found.groups.emplace_back();
-        group->start = p;
-        group->shortest = group->longest = length;
-        group->firstRank = interval.first();
-        group->lastRank = interval.last();
-        group->earliestStart = interval.earliestStart();
-        group->latestStart = interval.latestStart();
-        group->openEnd = openEnd;
-      }
+  // From one allowed end to the next the interval grows only where a common
+  // prefix of its neighbours allows: the ends above that length, of words of
+  // letters only from a start of one, are phrases of the same group, all
+  // found here for the first time as long as they are longer than earlier.
+  for (int64_t q = top; q + 1 >= int64_t{p} + minWords && q >= p; --q) {
+    spend(1);
+    if (!mayEnd(r, static_cast<uint32_t>(q))) continue;
+    const uint32_t length = static_cast<uint32_t>(q) - p + 1;
+    const bool plain = length >= 2 && allLetters(p) && allLetters(static_cast<uint32_t>(q));
+    if (plain && length <= earlier) return;
+    interval.shrinkTo(length);
+    if (!plain && seenBefore(interval, length)) return;
+    ++found.count;
+    if (group && group->firstRank == interval.first() && group->lastRank == interval.last()) {
+      group->shortest = length;
+    } else {
+      group = &found.groups.emplace_back();
+      group->start = p;
+      group->shortest = group->longest = length;
+      group->firstRank = interval.first();
+      group->lastRank = interval.last();
+      group->earliestStart = interval.earliestStart();
+      group->latestStart = interval.latestStart();
+      group->openEnd = openEnd;
     }
-    if (q == 0) break;
+    if (!allLetters(p)) continue;
+    const uint32_t floor = std::max({interval.growsAt(), earlier, minWords - 1, 1u});
+    if (floor + 1 >= length) continue;
+    // The ends p + floor .. q - 1, lengths floor + 1 .. length - 1.
+    const uint32_t from = p + floor;
+    if (const uint32_t ends = lettersBetween(from, static_cast<uint32_t>(q))) {
+      found.count += ends;
+      group->shortest = firstLetters(from) - p + 1;
+    }
+    q = from;
   }
 }
 
@@ -244,6 +298,7 @@ void Discovery::recordPhrasesFrom(const Range& r, uint32_t p, uint32_t q1) {
 // occur again as a whole sentence inside one file.
 void Discovery::findSentenceRepeat(uint32_t first, uint32_t last) {
   if (last - first < 1) return;
+  spend(last - first + 1);
   for (uint32_t t = first; t <= last; ++t)
     if (occursOnce(t)) return;
   const uint32_t length = last - first + 1;
@@ -251,6 +306,7 @@ void Discovery::findSentenceRepeat(uint32_t first, uint32_t last) {
   interval.shrinkTo(length);
   bool again = false;
   for (uint32_t r = interval.first(); r <= interval.last() && !again; ++r) {
+    spend(1);
     const uint32_t s = index.tokenAt(r);
     const bool begins = s == 0 || isSentenceDelimiter(c.tokens[s - 1]);
     const bool ends = s + length == c.tokenCount || isSentenceDelimiter(c.tokens[s + length]);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace iterlex {
@@ -26,6 +27,18 @@ struct LargeAllocator {
     return static_cast<T*>(allocateLarge(n * sizeof(T)));
   }
   void deallocate(T* block, std::size_t n) { freeLarge(block, n * sizeof(T)); }
+  // Elements made without a value are default-initialised: a number is left
+  // as the memory holds it rather than zeroed, since these arrays are filled
+  // right after they are sized (a record with initialisers of its own still
+  // gets them). Fill with an explicit value (assign) where zeros are meant.
+  template <class U>
+  void construct(U* p) noexcept(noexcept(::new(static_cast<void*>(p)) U)) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
   template <class U>
   bool operator==(const LargeAllocator<U>&) const {
     return true;

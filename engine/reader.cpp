@@ -305,6 +305,18 @@ Status corpusTooLarge(const std::string& name) {
                          "The selected files hold more text than one analysis can take");
 }
 
+// Sizes an array that may take hundreds of megabytes a step at a time, so
+// that a cancel is seen while its pages are first touched.
+template <class T>
+void sizeInSteps(LargeVector<T>& array, uint64_t size) {
+  constexpr uint64_t step = uint64_t{1} << 22;
+  array.reserve(size);
+  while (array.size() < size) {
+    checkCancel();
+    array.resize(std::min<uint64_t>(size, array.size() + step));
+  }
+}
+
 uint64_t bytesOf(const std::vector<Input>& inputs) {
   uint64_t total = 0;
   for (const Input& input : inputs) total += Source::lengthOf(input);
@@ -382,8 +394,8 @@ Status readCorpus(const std::vector<Input>& inputs) {
   Corpus next;
   next.fileCount = static_cast<uint32_t>(inputs.size());
   next.files.resize(inputs.size() + 1);
-  next.textBuffer.resize(charCount + tokenCount);
-  next.tokens.resize(tokenCount + 1);
+  sizeInSteps(next.textBuffer, charCount + tokenCount);
+  sizeInSteps(next.tokens, tokenCount + 1);
   next.tokens[0].start = -1;
   if (storesByteZero()) next.textStarts.assign(tokenCount, 0);
   {

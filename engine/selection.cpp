@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <queue>
-#include <unordered_map>
 
 #include "engine/collection.h"
 #include "engine/internal/claimset.h"
@@ -45,7 +44,13 @@ uint32_t fileOf(const Corpus& c, uint32_t i) {
 class Claimer {
  public:
   Claimer(const Corpus& c, const RunIndex& index, const Sentences& sentences, const OccurrenceTest& test)
-      : c(c), sentences(sentences), test(test), walk(c, index), claims(c.tokenCount), claimedInFile(c.fileCount, 0) {}
+      : c(c),
+        index(index),
+        sentences(sentences),
+        test(test),
+        walk(c, index),
+        claims(c.tokenCount),
+        claimedInFile(c.fileCount, 0) {}
 
   // Appends to taken the occurrences that begin in from .. to - 1 and that
   // the phrase could claim now, in the order it would claim them: each passes
@@ -59,25 +64,39 @@ class Claimer {
   bool claimed(uint32_t token) const { return claims.claimed(token); }
   uint32_t firstClaimed(uint32_t from, uint32_t to) const { return claims.firstClaimed(from, to); }
   uint32_t claimedIn(uint32_t file) const { return claimedInFile[file]; }
+  uint32_t freeCount() const { return claims.freeCount(); }
+  // Calls visit(start) for every free token from from on that begins an
+  // occurrence of the ranks first .. last, in corpus order, while visit
+  // returns true.
+  template <class Visit>
+  void forEachFreeStart(uint32_t first, uint32_t last, uint32_t from, uint32_t to, Visit visit) const {
+    for (uint32_t t = claims.firstFree(from); t < to; t = claims.firstFree(t + 1)) {
+      const uint32_t rank = index.rankOf(t);
+      if (rank >= first && rank <= last && !visit(t)) return;
+    }
+  }
 
  private:
   const Corpus& c;
+  const RunIndex& index;
   const Sentences& sentences;
   const OccurrenceTest& test;
   OccurrenceWalk walk;
   ClaimSet claims;
   std::vector<uint32_t> claimedInFile;
+  std::vector<uint64_t> scratch;
 };
 
 void Claimer::findFree(const PhraseOccurrences& o, uint32_t from, uint32_t to, bool withinStretch,
                        std::vector<uint32_t>& taken) {
+  spendWork(1 + std::min(o.count(), claims.freeCount()));
   const size_t begin = taken.size();
   size_t firstRunEnd = begin;
   int currentRun = -1;
   uint32_t takenEnd = 0;  // past the last occurrence taken in this run
   const uint32_t length = o.length;
   const uint64_t tolerance = test.tolerance(length);
-  walk.forEach(o, from, to, [&](uint32_t start, int run) -> uint32_t {
+  auto visit = [&](uint32_t start, int run) -> uint32_t {
     if (run != currentRun) {
       if (currentRun == 0) firstRunEnd = taken.size();
       currentRun = run;
@@ -101,7 +120,28 @@ void Claimer::findFree(const PhraseOccurrences& o, uint32_t from, uint32_t to, b
     taken.push_back(start);
     takenEnd = start + length;
     return takenEnd;
+  };
+  if (claims.freeCount() >= o.count()) {
+    walk.forEach(o, from, to, visit);
+    return;
+  }
+  // Fewer free tokens than occurrences: only those that begin at a free token
+  // can be taken, and visiting no other changes what is taken.
+  const type& anchorType = c.types[o.anchorType];
+  const bool mixed = anchorType.capitalized > 0 && anchorType.capitalized < anchorType.frequency;
+  scratch.clear();
+  forEachFreeStart(o.firstRank, o.lastRank, from, to, [&](uint32_t start) {
+    const uint64_t run = mixed && !walk.capitalized(anchorType, start + o.anchor);
+    scratch.push_back(run << 32 | start);
+    return true;
   });
+  std::sort(scratch.begin(), scratch.end());
+  uint64_t wanted = 0;
+  for (uint64_t entry : scratch) {
+    if (entry < wanted) continue;
+    const uint32_t run = static_cast<uint32_t>(entry >> 32), start = static_cast<uint32_t>(entry);
+    wanted = uint64_t{run} << 32 | visit(start, static_cast<int>(run));
+  }
 }
 
 void Claimer::commit(const std::vector<uint32_t>& taken, uint32_t length) {
@@ -133,7 +173,9 @@ class Pass {
         ranking(ranking),
         claimer(c, index, sentences, test),
         perFile(perFile),
-        visitedFiles(filesToVisit(c)) {}
+        visitedFiles(filesToVisit(c)),
+        runsByFile(c.fileCount, 0),
+        runStamp(c.fileCount, 0) {}
 
   struct Claim {
     RankedPhrase phrase;
@@ -149,9 +191,37 @@ class Pass {
  private:
   uint32_t claim(const RankedPhrase& p);
   // The longest phrase of the group that may still claim: a phrase claims
-  // only where its tokens are all free, and it needs some number of such
-  // occurrences. 0 when none may (shorter than the group's shortest).
+  // only where its tokens are all free, and it needs two such occurrences,
+  // or in the claims file by file one in every file. 0 when none may
+  // (shorter than the group's shortest).
   uint32_t longestClaimable(const PhraseGroup& g) const;
+  void queueNext(const RankedPhrase& p, const std::vector<PassCounts>& earlierCounts);
+
+  // The further phrases of a group, weighed and sorted, from next on.
+  struct Rest {
+    std::vector<RankedPhrase> phrases;
+    size_t next = 0;
+  };
+  uint32_t keepRest(std::vector<RankedPhrase>&& phrases, size_t next);
+  // The rest of a phrase that had its turn after the other phrases of its
+  // part of the group: it has none left.
+  static constexpr uint32_t noRest = UINT32_MAX - 1;
+  void dropRest(uint32_t slot);
+  // A group and a bound of its phrases' weights.
+  struct GroupBound {
+    double weight;
+    uint32_t group;
+    // When it takes two occurrences to claim and the group has two, their
+    // starts, which tell without a look at the group whether the claims left
+    // it any; else pairStart is none.
+    uint32_t pairStart, pairEnd;
+    uint32_t longest;  // the group's longest phrase
+  };
+  static constexpr uint32_t none = UINT32_MAX;
+  struct Lighter {
+    const PhraseRanking* ranking;
+    bool operator()(const RankedPhrase& a, const RankedPhrase& b) const { return ranking->heavier(b, a); }
+  };
 
   const Corpus& c;
   const RunIndex& index;
@@ -161,6 +231,14 @@ class Pass {
   const bool perFile;
   const uint32_t visitedFiles;
   std::vector<uint32_t> taken;
+  // Scratch of longestClaimable: by file, the longest free run, valid where
+  // runStamp holds the current stamp.
+  mutable std::vector<uint32_t> runsByFile, runStamp;
+  mutable uint32_t stamp = 0;
+  // Phrases whose turn is to come, heaviest on top.
+  std::priority_queue<RankedPhrase, std::vector<RankedPhrase>, Lighter> waiting{Lighter{&ranking}};
+  std::vector<Rest> rests;
+  std::vector<uint32_t> freeRests;
 };
 
 uint32_t Pass::claim(const RankedPhrase& p) {
@@ -193,51 +271,178 @@ uint32_t Pass::claim(const RankedPhrase& p) {
 }
 
 uint32_t Pass::longestClaimable(const PhraseGroup& g) const {
-  const uint32_t needed = perFile ? visitedFiles : 2;
-  // Of the free runs from the occurrences' starts, the needed-th longest.
-  uint32_t best[2] = {0, 0};
-  if (g.occurrences() > fewOccurrences) return g.longest;  // too many to look at each time
-  if (needed > 2) {
-    uint32_t free = 0;
-    for (uint32_t r = g.firstRank; r <= g.lastRank && free < needed; ++r) free += !claimer.claimed(index.tokenAt(r));
-    return free < needed ? 0 : g.longest;
-  }
-  for (uint32_t r = g.firstRank; r <= g.lastRank; ++r) {
-    const uint32_t start = index.tokenAt(r);
-    const uint32_t run = claimer.firstClaimed(start, start + g.longest) - start;
-    if (run > best[0]) {
-      best[1] = best[0];
-      best[0] = run;
-    } else if (run > best[1]) {
-      best[1] = run;
+  spendWork(1 + std::min(g.occurrences(), claimer.freeCount()));
+  const uint32_t cap = g.longest;
+  // The free run at each occurrence's start, up to cap; visit returns false
+  // once the answer is known. With fewer free tokens than occurrences, only
+  // the occurrences that begin at a free token are looked at.
+  auto forEachRun = [&](auto visit) {
+    auto at = [&](uint32_t start) {
+      return claimer.claimed(start) || visit(start, claimer.firstClaimed(start, start + cap) - start);
+    };
+    if (claimer.freeCount() < g.occurrences()) {
+      claimer.forEachFreeStart(g.firstRank, g.lastRank, 0, c.tokenCount, at);
+    } else {
+      for (uint32_t r = g.firstRank; r <= g.lastRank; ++r)
+        if (!at(index.tokenAt(r))) return;
     }
+  };
+  uint32_t longest = 0;
+  if (perFile) {
+    // Each file needs an occurrence whose run of that many tokens is free:
+    // the least, over the files, of the longest free run in the file.
+    ++stamp;
+    uint32_t filesWithRun = 0, filesAtCap = 0;
+    forEachRun([&](uint32_t start, uint32_t run) {
+      const uint32_t f = fileOf(c, start);
+      if (runStamp[f] != stamp) {
+        runStamp[f] = stamp;
+        runsByFile[f] = 0;
+        ++filesWithRun;
+      }
+      if (run == cap && runsByFile[f] < cap) ++filesAtCap;
+      runsByFile[f] = std::max(runsByFile[f], run);
+      return filesAtCap < visitedFiles;
+    });
+    if (filesWithRun < visitedFiles) return 0;
+    longest = UINT32_MAX;
+    for (uint32_t f = 0; f < visitedFiles; ++f) longest = std::min(longest, runsByFile[f]);
+  } else {
+    // Of the free runs from the occurrences' starts, the second longest.
+    uint32_t best[2] = {0, 0};
+    forEachRun([&](uint32_t, uint32_t run) {
+      if (run > best[0]) {
+        best[1] = best[0];
+        best[0] = run;
+      } else if (run > best[1]) {
+        best[1] = run;
+      }
+      return best[1] < cap;
+    });
+    longest = best[1];
   }
-  const uint32_t longest = best[needed - 1];
   return longest < g.shortest ? 0 : longest;
 }
 
+uint32_t Pass::keepRest(std::vector<RankedPhrase>&& phrases, size_t next) {
+  uint32_t slot;
+  if (freeRests.empty()) {
+    slot = static_cast<uint32_t>(rests.size());
+    rests.emplace_back();
+  } else {
+    slot = freeRests.back();
+    freeRests.pop_back();
+  }
+  rests[slot].phrases = std::move(phrases);
+  rests[slot].next = next;
+  return slot;
+}
+
+void Pass::dropRest(uint32_t slot) {
+  std::vector<RankedPhrase>().swap(rests[slot].phrases);
+  freeRests.push_back(slot);
+}
+
+// The next phrase of the group of p that may claim, after p has had its turn:
+// the heaviest of those lighter than p and not longer than what the claims
+// leave free. The group's phrases that may claim are weighed once, when the
+// group first needs them, and dropped once none is left.
+void Pass::queueNext(const RankedPhrase& p, const std::vector<PassCounts>& earlierCounts) {
+  if (p.alone || p.rest == noRest) return;
+  const uint32_t longest = longestClaimable(groups[p.group]);
+  uint32_t slot = p.rest;
+  if (longest == 0) {
+    if (slot != UINT32_MAX) dropRest(slot);
+    return;
+  }
+  if (slot == UINT32_MAX) {
+    std::vector<RankedPhrase> phrases = ranking.groupMembers(p.group, earlierCounts, 0, longest);
+    size_t next = 0;
+    while (next < phrases.size() && !ranking.heavier(p, phrases[next])) ++next;
+    slot = keepRest(std::move(phrases), next);
+  }
+  Rest& r = rests[slot];
+  while (r.next < r.phrases.size() && r.phrases[r.next].length > longest) ++r.next;
+  if (r.next == r.phrases.size()) {
+    dropRest(slot);
+    return;
+  }
+  RankedPhrase next = r.phrases[r.next++];
+  next.rest = slot;
+  waiting.push(next);
+}
+
 std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts) {
-  LargeVector<RankedPhrase> heads = [&] {
+  // In the first pass the groups take their turns by a bound of their
+  // weights, and only those whose text is still free when their turn comes
+  // are weighed: a group's turn comes before any phrase lighter than its
+  // bound, and every phrase that claimed before it was heavier than the
+  // bound, so none of its phrases would have had a turn earlier. Later
+  // passes weigh the heaviest phrase of every group first.
+  LargeVector<RankedPhrase> heads;
+  LargeVector<GroupBound> bounds;
+  {
     const ProgressSpan weighing(0.0, 0.4);
-    return ranking.groupHeads(earlierCounts);
-  }();
+    if (ranking.hasBounds(earlierCounts)) {
+      const bool needsTwo = !perFile || visitedFiles >= 2;
+      bounds.reserve(groups.size());
+      for (uint32_t g = 0; g < groups.size(); ++g) {
+        if ((g & 0xFFFF) == 0) checkpoint(static_cast<double>(g) / groups.size());
+        const PhraseGroup& group = groups[g];
+        // Groups none of whose phrases can ever claim: too few occurrences
+        // for the files, or occurrences that all overlap each other.
+        if (perFile ? group.occurrences() < visitedFiles : group.latestStart - group.earliestStart < group.shortest)
+          continue;
+        GroupBound bound{ranking.upperBound(g, group.shortest, group.longest), g, none, none, group.longest};
+        if (group.occurrences() == 2 && needsTwo) {
+          // In the claims file by file, two occurrences in one file can never claim.
+          if (perFile && fileOf(c, group.earliestStart) == fileOf(c, group.latestStart)) continue;
+          bound.pairStart = group.earliestStart;
+          bound.pairEnd = group.latestStart;
+        }
+        bounds.push_back(bound);
+      }
+      ranking.boundsDone();
+      std::sort(bounds.begin(), bounds.end(), [](const GroupBound& a, const GroupBound& b) {
+        return a.weight != b.weight ? a.weight > b.weight : a.group < b.group;
+      });
+    } else {
+      heads = ranking.groupHeads(earlierCounts);
+    }
+  }
   const ProgressSpan claiming(0.4, 1.0);
   auto heavier = [&](const RankedPhrase& a, const RankedPhrase& b) { return ranking.heavier(a, b); };
   std::sort(heads.begin(), heads.end(), heavier);
-  // Further phrases of groups that may still claim wait here for their turn.
-  auto lighter = [&](const RankedPhrase& a, const RankedPhrase& b) { return ranking.heavier(b, a); };
-  std::priority_queue<RankedPhrase, std::vector<RankedPhrase>, decltype(lighter)> waiting(lighter);
-  struct Rest {
-    std::vector<RankedPhrase> phrases;
-    size_t next = 0;
-  };
-  std::unordered_map<uint32_t, Rest> rests;  // by group, once its first phrase has claimed
 
   std::vector<Claim> claims;
-  size_t nextHead = 0;
+  size_t nextHead = 0, nextBound = 0;
+  const size_t turns = heads.size() + bounds.size() + 1;
   uint64_t done = 0;
-  while (nextHead < heads.size() || !waiting.empty()) {
-    if ((++done & 0xFFF) == 0) checkpoint(static_cast<double>(nextHead) / (heads.size() + 1));
+  while (nextHead < heads.size() || nextBound < bounds.size() || !waiting.empty()) {
+    if ((++done & 0x3FF) == 0) checkpoint(static_cast<double>(nextHead + nextBound) / turns);
+    spendWork(1);
+    // A bound goes before a phrase of the same weight: its phrases may tie.
+    if (nextBound < bounds.size() && (waiting.empty() || bounds[nextBound].weight >= waiting.top().weight)) {
+      const GroupBound& bound = bounds[nextBound++];
+      const uint32_t group = bound.group;
+      uint32_t longest;
+      if (bound.pairStart != none) {
+        // The shorter of the two free runs, found without the group.
+        longest = claimer.firstClaimed(bound.pairStart, bound.pairStart + bound.longest) - bound.pairStart;
+        if (longest == 0) continue;
+        longest = std::min(longest, claimer.firstClaimed(bound.pairEnd, bound.pairEnd + longest) - bound.pairEnd);
+        if (longest == 0) continue;
+      } else {
+        longest = longestClaimable(groups[group]);
+        if (longest == 0) continue;
+      }
+      std::vector<RankedPhrase> phrases = ranking.groupMembers(group, earlierCounts, 0, longest);
+      if (phrases.empty()) continue;
+      RankedPhrase first = phrases.front();
+      first.rest = phrases.size() > 1 ? keepRest(std::move(phrases), 1) : noRest;
+      waiting.push(first);
+      continue;
+    }
     RankedPhrase p;
     if (waiting.empty() || (nextHead < heads.size() && heavier(heads[nextHead], waiting.top()))) {
       p = heads[nextHead++];
@@ -250,19 +455,7 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
       claims.push_back({p, count, firstClaimed});
       claimedStarts.insert(claimedStarts.end(), taken.begin(), taken.end());
     }
-
-    if (p.alone) continue;
-    const PhraseGroup& g = groups[p.group];
-    const uint32_t longest = longestClaimable(g);
-    if (longest == 0) continue;
-    auto [rest, fresh] = rests.try_emplace(p.group);
-    if (fresh) {
-      rest->second.phrases = ranking.groupMembers(p.group, earlierCounts);
-      rest->second.next = 1;  // the first is the group's head, just claimed
-    }
-    Rest& r = rest->second;
-    while (r.next < r.phrases.size() && r.phrases[r.next].length > longest) ++r.next;
-    if (r.next < r.phrases.size()) waiting.push(r.phrases[r.next++]);
+    queueNext(p, earlierCounts);
   }
   return claims;
 }

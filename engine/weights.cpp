@@ -1,6 +1,9 @@
 #include "engine/weights.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "engine/internal/monitor.h"
 
 namespace iterlex {
 
@@ -109,22 +112,43 @@ double WeightCalculator::sumOfLogs(uint32_t count, uint32_t length) {
   return sum;
 }
 
+// The words' frequencies are read once, and the logarithms of the whole
+// numbers F - i + 1 come from a table of std::log over whole numbers, the very
+// values the formula's calls give. A word with F below i adds nothing, nor
+// does any once i passes the largest F (then Q stays 1), and a share Q that
+// reaches 0 stays 0: those steps are left out.
 double WeightCalculator::probabilisticB(uint32_t count, uint32_t length, const token* first) {
   const double L = length;
+  frequencies.resize(length);
+  uint32_t largest = 0;
+  for (uint32_t j = 0; j < length; ++j) {
+    frequencies[j] = c.typeOf(first[j]).frequency;
+    largest = std::max(largest, frequencies[j]);
+  }
+  constexpr uint32_t tableSize = 1 << 22;  // beyond it the logarithm is taken each time
+  while (logWhole.size() <= std::min(largest, tableSize))
+    logWhole.push_back(std::log(static_cast<double>(logWhole.size())));
   double sum = 0.0;
+  uint64_t work = 0;
   for (uint32_t i = 1; i <= count; ++i) {
     sum += logCount(n - i * L + 1);
+    if (i > largest) continue;
+    if ((work += length) >= 4096) {
+      spendWork(work);
+      work = 0;
+    }
     for (uint32_t j = 0; j < length; ++j) {
-      const double F = c.typeOf(first[j]).frequency;
-      if (F >= i) sum += std::log(F - i + 1);
+      const uint32_t F = frequencies[j];
+      if (F >= i) sum += F - i < tableSize ? logWhole[F - i + 1] : std::log(static_cast<double>(F - i + 1));
     }
     double Q = 1.0;
-    for (uint32_t j = 0; j < length; ++j) {
-      const double F = c.typeOf(first[j]).frequency;
+    for (uint32_t j = 0; j < length && Q != 0.0; ++j) {
+      const double F = frequencies[j];
       if (F > i) Q = ((F - i) / n) * Q;
     }
     if (1.0 - Q > 0.0) sum += (n - i * L) * std::log(1.0 - Q);
   }
+  spendWork(work + count);
   sum -= std::log(n) * (L * count);
   sum -= logFactorialOf(count);
   return 0.0 - sum;

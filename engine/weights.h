@@ -52,9 +52,19 @@ class WeightCalculator {
   // all its tokens.
   double weight(const Sums& sums, uint32_t frequency, uint32_t count, uint32_t length, const token* first);
 
- private:
+  WeightFunction active() const { return function; }
+  double tokens() const { return n; }        // N
+  double logTokens() const { return logN; }  // ln N
+  // The terms a type adds to the sums: 1 / F, A / F (1 for a type that is not
+  // all letters), ln F.
+  double inverseOf(uint32_t type) const { return inverse[type]; }
+  double relativeOf(uint32_t type) const { return relative[type]; }
+  double logOf(uint32_t type) const { return logs[type]; }
+
   double logFactorialOf(uint32_t n);
   double sumOfLogs(uint32_t count, uint32_t length);  // C: ln(N - i L + 1) for i = 1 .. count
+
+ private:
   double probabilisticB(uint32_t count, uint32_t length, const token* first);
 
   const Corpus& c;
@@ -63,6 +73,8 @@ class WeightCalculator {
   std::vector<double> inverse, relative, logs, share;  // by type
   std::vector<double> logFactorials;
   std::vector<std::vector<double>> logSums;  // by length, by count
+  std::vector<double> logWhole{0.0};         // ln m by whole number m (0 unused)
+  std::vector<uint32_t> frequencies;         // scratch: the frequencies of a phrase's words
 };
 
 }  // namespace iterlex

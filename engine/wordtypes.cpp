@@ -111,6 +111,7 @@ void rankTokens(Corpus& c, const FormTexts& forms) {
   std::vector<uint8_t> rankWhileUtf8(forms.size(), unknown), rankAfter(forms.size(), unknown);
   c.capitals.assign((size_t{c.tokenCount} + 63) / 64, 0);
   for (uint32_t i = 0; i < c.tokenCount; ++i) {
+    if ((i & 0xFFFFF) == 0) checkCancel();
     const uint32_t f = c.tokens[i].wordType;
     uint8_t& known = utf8.utf8 ? rankWhileUtf8[f] : rankAfter[f];
     if (known == unknown) known = caseRankOf(c.textBuffer.data() + forms[f]);
@@ -152,6 +153,7 @@ void makeTypes(Corpus& c, const FormTexts& forms, const std::vector<uint32_t>& g
   // now in the fields that get their values below.
   for (type& t : c.types) t.text = t.positions = none;
   for (uint32_t i = 0; i < c.tokenCount; ++i) {
+    if ((i & 0xFFFFF) == 0) checkCancel();
     token& tok = c.tokens[i];
     const uint32_t form = tok.wordType;
     type& t = c.types[groupOf[form]];
@@ -215,8 +217,10 @@ void buildPositions(Corpus& c) {
   for (bool capitals : {true, false}) {
     for (size_t t = 0; t < c.types.size(); ++t)
       next[t] = c.types[t].positions + (capitals ? 0 : c.types[t].capitalized);
-    for (uint32_t i = 0; i < c.tokenCount; ++i)
+    for (uint32_t i = 0; i < c.tokenCount; ++i) {
+      if ((i & 0xFFFFF) == 0) checkCancel();
       if (capital(c, i) == capitals) c.positions[next[c.tokens[i].wordType]++] = i;
+    }
   }
 }
 

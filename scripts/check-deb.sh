@@ -18,16 +18,29 @@ fi
 (cd build && cpack -G DEB)
 deb=$(ls -t build/iterlex_*.deb | head -n 1)
 root=${1:-$(mktemp -d /tmp/iterlex-deb-check.XXXXXX)}
+# apt fetches the package as the user _apt, who must reach it: mktemp makes
+# the folder for root alone.
+mkdir -p "$root"
+chmod 755 "$root"
 
 if [[ ! -x "$root/usr/bin/apt-get" ]]; then
   debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian
 fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
-cp "$deb" "$root/tmp/iterlex.deb"
-cp data/samples/tortoise.txt "$root/tmp/tortoise.txt"
+install -m 644 "$deb" "$root/tmp/iterlex.deb"
+install -m 644 data/samples/tortoise.txt "$root/tmp/tortoise.txt"
 
-mount -t proc proc "$root/proc"
-trap 'umount "$root/proc"' EXIT
+# What apt and dpkg use inside the tree: /proc, the devices and the
+# pseudo-terminals (dpkg's log of a package's scripts).
+mounted=()
+unmount() {
+  local i
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount "${mounted[i]}" || umount -l "${mounted[i]}"; done
+}
+trap unmount EXIT
+mount -t proc proc "$root/proc" && mounted+=("$root/proc")
+mount --bind /dev "$root/dev" && mounted+=("$root/dev")
+mount --bind /dev/pts "$root/dev/pts" && mounted+=("$root/dev/pts")
 
 inside() { chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
 
@@ -61,4 +74,4 @@ if [[ -n "$python_deb" ]]; then
   inside env DEBIAN_FRONTEND=noninteractive apt-get install -y /tmp/python3-iterlex.deb
 fi
 
-echo "== the package works in $root"
+echo "== the package works in $root ($(du -sh "$root" | cut -f1) on disk); delete it with: rm -rf $root"

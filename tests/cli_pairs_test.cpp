@@ -59,7 +59,9 @@ void expectPairsOfTwoFileRuns(CliPairsTest& test, const std::vector<std::string>
     const json& similarity = alone["files"][aFirst ? 0 : 1]["similarity"];
     EXPECT_EQ(numberText(row["similarity"]), numberText(similarity)) << what << ": " << a << " in " << b;
     const double words = row["wordTokens"], shared = row["sharedTokens"];
-    if (words > 0) EXPECT_EQ(shared / words, similarity.get<double>()) << what << ": " << a << " in " << b;
+    if (words > 0) {
+      EXPECT_EQ(shared / words, similarity.get<double>()) << what << ": " << a << " in " << b;
+    }
   }
 }
 
@@ -85,7 +87,7 @@ TEST_F(CliPairsTest, TableEqualsTwoFileRunsOfTheProgram) {
       std::string text;
       const size_t length = f == 1 && trial == 2 ? 1 : random() % 30;
       for (size_t w = 0; w < length; ++w) text += words[random() % words.size()] + " ";
-      files.push_back("r" + std::to_string(trial) + "-" + std::to_string(f) + ".txt");
+      files.push_back(std::string("r").append(std::to_string(trial)).append("-").append(std::to_string(f)).append(".txt"));
       dir.write(files.back(), text);
     }
     expectPairsOfTwoFileRuns(*this, options[trial], files, "random set " + std::to_string(trial));
@@ -230,7 +232,7 @@ TEST_F(CliPairsTest, CtrlCWhileThePairsAreComparedWritesNothing) {
   for (int f = 0; f < 60; ++f) {
     std::string text;
     for (int w = 0; w < 1500; ++w) text += std::string(1, static_cast<char>('a' + random() % 12)) + "x ";
-    args.push_back("f" + std::to_string(f) + ".txt");
+    args.push_back(std::string("f").append(std::to_string(f)).append(".txt"));
     dir.write(args.back(), text);
   }
   const std::set<std::string> before = filesIn(dir.path());

@@ -116,6 +116,9 @@ TEST_F(CliTest, HelpAndVersion) {
                              "--case-sensitive", "--byte-class", "--phrases", "--phrases-csv", "--phrases-json",
                              "--no-marked-text", "--json"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  // Where the pages go, and how to do without them.
+  EXPECT_NE(help.out.find("Every run writes FILE.html"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("unless --no-marked-text is given"), std::string::npos) << help.out;
   const CliResult version = run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_TRUE(version.out.starts_with("iterlex-cli ")) << version.out;
@@ -538,6 +541,34 @@ TEST_F(CliTest, FullDiskLeavesThePreviousFiles) {
   result = test::runCli({"--no-marked-text", "--phrases-json=t.json", "k.txt"}, disk.folder);
   EXPECT_EQ(result.err, "Cannot write t.json: No space left on device\n");
   EXPECT_EQ(snapshot(disk.folder), before);
+}
+
+// A folder that cannot be written to: the message says how to run without the
+// pages, and such a run succeeds. Root writes where the permissions say no, so
+// as root the folder is a small file system mounted read-only.
+TEST_F(CliTest, ReadOnlyFolderSuggestsNoMarkedText) {
+  const fs::path folder = dir.path() / "ro";
+  fs::create_directory(folder);
+  const bool root = geteuid() == 0;
+  if (root && mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "a read-only folder is tried on a tmpfs, which this root cannot mount";
+  dir.write("ro/k.txt", "a b c. a b c.");
+  const bool readOnly = root ? mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") == 0
+                             : chmod(folder.c_str(), 0555) == 0;
+  ASSERT_TRUE(readOnly);
+
+  const CliResult pages = test::runCli({"k.txt"}, folder);
+  const CliResult without = test::runCli({"--no-marked-text", "k.txt"}, folder);
+  if (root)
+    umount2(folder.c_str(), MNT_DETACH);
+  else
+    chmod(folder.c_str(), 0755);
+  EXPECT_EQ(pages.status, 1);
+  EXPECT_EQ(pages.err, std::string("Cannot write k.txt.html: ") + (root ? "Read-only file system" : "Permission denied") +
+                           " (the folder cannot be written to; --no-marked-text runs without the marked-text pages)\n");
+  EXPECT_TRUE(pages.out.starts_with("Repetitiveness (phrase & sentence level)\n")) << pages.out;
+  EXPECT_EQ(without.status, 0) << without.err;
+  EXPECT_TRUE(without.out.starts_with("Repetitiveness (phrase & sentence level)\n")) << without.out;
 }
 
 // A Latin-1 text whose first phrase holds a comma, quotes and the byte 0xE9;

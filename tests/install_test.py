@@ -8,6 +8,7 @@ when the desktop program is built), ITERLEX_PYTHON (1 when the Python module
 is built; it is built for the Python that runs this test) and ITERLEX_SAMPLES.
 """
 
+import gzip
 import json
 import os
 import pathlib
@@ -27,13 +28,14 @@ PREFIX = "/usr"
 
 CLI_FILES = {
     "bin/iterlex-cli",
-    "share/man/man1/iterlex-cli.1",
+    "share/man/man1/iterlex-cli.1.gz",
     "share/doc/iterlex/README.md",
     "share/doc/iterlex/README.unicode-data.md",
+    "share/doc/iterlex/copyright",
 }
 UI_FILES = {
     "bin/iterlex",
-    "share/man/man1/iterlex.1",
+    "share/man/man1/iterlex.1.gz",
     "share/applications/iterlex.desktop",
     "share/icons/hicolor/scalable/apps/iterlex.svg",
     "share/icons/hicolor/256x256/apps/iterlex.png",
@@ -48,7 +50,8 @@ PYTHON_FOLDERS = {
     "/usr/local": f"lib/python{PYTHON_VERSION}/dist-packages",
     "/opt/iterlex": f"lib/python{PYTHON_VERSION}/site-packages",
 }
-PYTHON_FILES = {f"{PYTHON_FOLDERS[PREFIX]}/iterlex/{name}" for name in PYTHON_PACKAGE}
+PYTHON_COPYRIGHT = "share/doc/python3-iterlex/copyright"
+PYTHON_FILES = {f"{PYTHON_FOLDERS[PREFIX]}/iterlex/{name}" for name in PYTHON_PACKAGE} | {PYTHON_COPYRIGHT}
 
 
 def without_display():
@@ -84,7 +87,7 @@ class InstalledTree(unittest.TestCase):
         return ["iterlex-cli", "iterlex"] if WITH_UI else ["iterlex-cli"]
 
     def pages(self):
-        return [self.installed(f"share/man/man1/{p}.1") for p in self.programs()]
+        return [self.installed(f"share/man/man1/{p}.1.gz") for p in self.programs()]
 
     def test_tree(self):
         files = {str(p.relative_to(self.root)) for p in self.root.rglob("*") if not p.is_dir()}
@@ -121,7 +124,8 @@ class InstalledTree(unittest.TestCase):
         for program, page in zip(self.programs(), self.pages()):
             help_text = run([str(self.installed("bin/" + program)), "--help"], env=without_display()).stdout
             in_help = set(re.findall(r"--[a-z][a-z-]*", help_text))
-            in_page = set(re.findall(r"\\-\\-[a-z]+(?:\\-[a-z]+)*", page.read_text(encoding="utf-8")))
+            text = gzip.decompress(page.read_bytes()).decode("utf-8")
+            in_page = set(re.findall(r"\\-\\-[a-z]+(?:\\-[a-z]+)*", text))
             in_page = {name.replace("\\-", "-") for name in in_page}
             self.assertTrue(in_help, program)
             self.assertEqual(in_page, in_help, program)
@@ -138,6 +142,21 @@ class InstalledTree(unittest.TestCase):
         figures["cpuSeconds"] = expected["cpuSeconds"] = None
         self.assertEqual(figures, expected)
 
+    def test_man_pages_are_compressed_without_name_or_time(self):
+        for page in self.pages():
+            header = page.read_bytes()[:10]
+            self.assertEqual(header[:2], b"\x1f\x8b", page.name)
+            self.assertEqual(header[3] & 0x08, 0, f"{page.name} holds the original file name")
+            self.assertEqual(header[4:8], b"\0\0\0\0", f"{page.name} holds a time stamp")
+
+    def test_copyright_names_the_licences(self):
+        text = self.installed("share/doc/iterlex/copyright").read_text(encoding="utf-8")
+        self.assertTrue(text.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+        self.assertIn("License: GPL-3+\n", text)
+        self.assertIn('"/usr/share/common-licenses/GPL-3"', text)
+        self.assertIn("Copyright: 1991-2009 Unicode, Inc.", text)
+        self.assertIn("License: Unicode-data\n", text)
+
 
 @unittest.skipUnless(WITH_PYTHON, "the Python module is not built")
 class PythonFolders(unittest.TestCase):
@@ -151,7 +170,8 @@ class PythonFolders(unittest.TestCase):
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
                 root = pathlib.Path(destdir) / prefix.lstrip("/")
                 files = {str(p.relative_to(root)) for p in root.rglob("*") if not p.is_dir()}
-                self.assertEqual(files, {f"{folder}/iterlex/{name}" for name in PYTHON_PACKAGE}, prefix)
+                expected = {f"{folder}/iterlex/{name}" for name in PYTHON_PACKAGE} | {PYTHON_COPYRIGHT}
+                self.assertEqual(files, expected, prefix)
 
 
 if __name__ == "__main__":

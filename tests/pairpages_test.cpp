@@ -61,7 +61,7 @@ TEST_F(PairPagesTest, AnyBytesGiveAValidPageWithBothTexts) {
         if (random() % 8 == 0) text += static_cast<char>(random() % 256);
         else text += pieces[random() % pieces.size()];
       }
-      inputs.push_back(Input::inMemory("f" + std::to_string(f) + (trial % 3 == 0 ? " <&>" : ""), text));
+      inputs.push_back(Input::inMemory(std::string("f").append(std::to_string(f)).append(trial % 3 == 0 ? " <&>" : ""), text));
     }
     const std::string page = (dir.path() / ("page" + std::to_string(trial) + ".html")).string();
     ASSERT_TRUE(writeOutputFile(page, [&](std::FILE* out) { return writePairPage(out, inputs, 0, 1, "index.html"); })

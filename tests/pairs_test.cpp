@@ -56,7 +56,9 @@ void expectTableOfTwoFileRuns(const std::vector<std::string>& files, const PairT
     EXPECT_EQ(p.second.similarity, reference.similarities[k].second);
     for (const PairSide* side : {&p.first, &p.second}) {
       EXPECT_LE(side->shared, side->words);
-      if (side->words > 0) EXPECT_EQ(static_cast<double>(side->shared) / side->words, side->similarity);
+      if (side->words > 0) {
+        EXPECT_EQ(static_cast<double>(side->shared) / side->words, side->similarity);
+      }
     }
   }
 }
@@ -94,7 +96,7 @@ TEST_F(PairsTest, TableOfSmallCorporaEqualsTwoFileRuns) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> files;
-    for (size_t i = 0; i < c.texts.size(); ++i) files.push_back(dir.write("f" + std::to_string(i), c.texts[i]));
+    for (size_t i = 0; i < c.texts.size(); ++i) files.push_back(dir.write(std::string("f").append(std::to_string(i)), c.texts[i]));
     expectTableOfTwoFileRuns(files, compare(files), c.what);
   }
 }
@@ -226,7 +228,7 @@ TEST_F(PairsTest, RandomCorporaEqualTwoFileRuns) {
       std::string text;
       const size_t length = random() % 6 == 0 ? random() % 2 : random() % 40;
       for (size_t w = 0; w < length; ++w) text += words[random() % words.size()] + (random() % 5 ? " " : "\n");
-      files.push_back(dir.write("t" + std::to_string(trial) + "-" + std::to_string(f), text));
+      files.push_back(dir.write(std::string("t").append(std::to_string(trial)).append("-").append(std::to_string(f)), text));
     }
     const std::string what = "trial " + std::to_string(trial);
     expectTableOfTwoFileRuns(files, compare(files, 1 + trial % 2), what);

@@ -4,17 +4,34 @@
 #include <QAction>
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMimeData>
+#include <QStyledItemDelegate>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/phrschrt.h"
 #include "ui/repunit.h"
 
 TFileList* FileList = nullptr;
+
+namespace {
+
+// Items as wide as the list, whatever the length of their names: a long name
+// is shortened in its middle instead of running past the list's edge.
+class ListWideItems : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {0, QStyledItemDelegate::sizeHint(option, index).height()};
+  }
+};
+
+}  // namespace
 
 TFileList::TFileList(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("FileList"));
@@ -29,6 +46,9 @@ TFileList::TFileList(QWidget* parent) : QWidget(parent, Qt::Window) {
   CheckListBox1->setUniformItemSizes(true);
   CheckListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   CheckListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
+  CheckListBox1->setTextElideMode(Qt::ElideMiddle);
+  CheckListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  CheckListBox1->setItemDelegate(new ListWideItems(CheckListBox1));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(CheckListBox1);
@@ -44,6 +64,7 @@ void TFileList::addFile(const QString& name) {
   auto* item = new QListWidgetItem(name, CheckListBox1);
   item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
   item->setCheckState(Qt::Checked);
+  item->setToolTip(QDir::toNativeSeparators(name));
 }
 
 void TFileList::Remove1Click() {
@@ -55,22 +76,39 @@ void TFileList::Remove1Click() {
   if (CheckListBox1->count() > 0) CheckListBox1->setCurrentRow(std::min(next, CheckListBox1->count() - 1));
 }
 
-QStringList TFileList::droppedFiles(const QMimeData* data) {
-  QStringList names;
-  if (!data) return names;
+TFileList::Dropped TFileList::droppedFiles(const QMimeData* data) {
+  Dropped dropped;
+  if (!data) return dropped;
   for (const QUrl& url : data->urls()) {
     if (!url.isLocalFile()) continue;
     const QFileInfo file(url.toLocalFile());
-    if (file.exists() && !file.isDir()) names << file.absoluteFilePath();
+    if (!file.exists()) continue;
+    if (!file.isDir()) {
+      dropped.files << file.absoluteFilePath();
+      continue;
+    }
+    const QFileInfoList texts = QDir(file.absoluteFilePath())
+                                    .entryInfoList({QStringLiteral("*.txt")}, QDir::Files | QDir::Readable,
+                                                   QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    if (texts.isEmpty()) dropped.foldersWithoutText << file.absoluteFilePath();
+    for (const QFileInfo& text : texts) dropped.files << text.absoluteFilePath();
   }
-  return names;
+  return dropped;
+}
+
+bool TFileList::carriesFiles(const QMimeData* data) {
+  if (!data) return false;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile() && QFileInfo::exists(url.toLocalFile())) return true;
+  }
+  return false;
 }
 
 // The first time the window opens it goes beside the main window; after that
 // it stays where the user puts it. The list takes the keyboard.
 void TFileList::showEvent(QShowEvent* event) {
   if (!placed && Form1) {
-    placeBeside(this, Form1);
+    placeBeside(this, Form1, {PhraseChart});
     placed = true;
   }
   QWidget::showEvent(event);
@@ -80,10 +118,10 @@ void TFileList::showEvent(QShowEvent* event) {
 
 // Files are taken only while the list can be changed, that is not during a run.
 void TFileList::dragEnterEvent(QDragEnterEvent* event) {
-  if (CheckListBox1->isEnabled() && !droppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (CheckListBox1->isEnabled() && carriesFiles(event->mimeData())) event->acceptProposedAction();
 }
 
 void TFileList::dropEvent(QDropEvent* event) {
-  Form1->addToFileList(droppedFiles(event->mimeData()));
   event->acceptProposedAction();
+  Form1->addDroppedFiles(event->mimeData());
 }

@@ -1,7 +1,7 @@
 // The file list: the text files offered to the program, each with a check box
 // that says whether the next run reads it. It is used from the keyboard too
 // (arrows move, the space bar toggles the check mark, Delete removes), takes
-// files dropped onto it, and opens beside the main window.
+// files and folders dropped onto it, and opens beside the main window.
 #pragma once
 
 #include <QStringList>
@@ -17,11 +17,21 @@ class TFileList : public QWidget {
  public:
   explicit TFileList(QWidget* parent = nullptr);
 
-  // Appends the name, checked. The list keeps duplicates and the order of adding.
+  // Appends the name, checked. The list keeps duplicates and the order of
+  // adding. A name too long for the list loses its middle, so that the file's
+  // own name shows; the whole name is the item's tooltip.
   void addFile(const QString& name);
 
-  // The local files that a drag carries, in its order, leaving out folders.
-  static QStringList droppedFiles(const QMimeData* data);
+  // What a drop adds: the local files it carries, in its order, each folder
+  // giving the text files (*.txt) it holds itself, by name; and the folders
+  // that gave none.
+  struct Dropped {
+    QStringList files;
+    QStringList foldersWithoutText;
+  };
+  static Dropped droppedFiles(const QMimeData* data);
+  // Whether a drag carries a local file or folder.
+  static bool carriesFiles(const QMimeData* data);
 
   QListWidget* CheckListBox1;
   QAction* Remove1;  // "&Remove from file list": the context menu item and the Delete key

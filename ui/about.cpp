@@ -27,16 +27,21 @@ TAboutDlg::TAboutDlg(QWidget* parent) : QDialog(parent) {
   nameFont.setBold(true);
   ProgramName->setFont(nameFont);
   ProgramName->setAlignment(Qt::AlignCenter);
-  ProgramName->setGeometry(8, 36, 281, 32);
+  ProgramName->setGeometry(8, 16, 281, 32);
   Version = new QLabel(Panel1);
   Version->setObjectName(QStringLiteral("Version"));
   Version->setAlignment(Qt::AlignCenter);
-  Version->setGeometry(8, 68, 281, 20);
+  Version->setGeometry(8, 48, 281, 20);
   Copyright = new QLabel(Panel1);
   Copyright->setObjectName(QStringLiteral("Copyright"));
   Copyright->setAlignment(Qt::AlignCenter);
   Copyright->setWordWrap(true);
-  Copyright->setGeometry(8, 96, 281, 40);
+  Copyright->setGeometry(8, 76, 281, 20);
+  Licence = new QLabel(Panel1);
+  Licence->setObjectName(QStringLiteral("Licence"));
+  Licence->setAlignment(Qt::AlignCenter);
+  Licence->setWordWrap(true);
+  Licence->setGeometry(8, 100, 281, 56);
 
   OKBtn = new QPushButton(QStringLiteral("OK"), this);
   OKBtn->setObjectName(QStringLiteral("OKBtn"));
@@ -51,6 +56,8 @@ TAboutDlg::TAboutDlg(QWidget* parent) : QDialog(parent) {
   ProgramName->setText(QStringLiteral("Iterlex"));
   Version->setText(QStringLiteral("Version %1").arg(QStringLiteral(ITERLEX_VERSION)));
   Copyright->setText(QStringLiteral("Copyright \u00A9 2026 the Iterlex developers"));
+  Licence->setText(QStringLiteral("Iterlex is free software under the GNU General Public License, version 3 or "
+                                  "later. It comes with absolutely no warranty."));
 }
 
 void TAboutDlg::AboutQtBtnClick() { platform::current().aboutToolkit(this); }

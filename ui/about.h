@@ -1,5 +1,5 @@
-// The About box: the program's name, its version and copyright, and the
-// toolkit's own About box.
+// The About box: the program's name, its version, copyright and licence, and
+// the toolkit's own About box.
 #pragma once
 
 #include <QDialog>
@@ -18,6 +18,7 @@ class TAboutDlg : public QDialog {
   QLabel* ProgramName;
   QLabel* Version;  // the version iterlex-cli --version prints
   QLabel* Copyright;
+  QLabel* Licence;  // the terms it is distributed under
   QPushButton* OKBtn;
   QPushButton* AboutQtBtn;
 

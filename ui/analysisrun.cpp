@@ -1,6 +1,8 @@
 #include "ui/analysisrun.h"
+#include "ui/platform.h"
 
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -99,10 +101,18 @@ void AnalysisRun::workerEnded() {
   worker = nullptr;
   if (pairsJob) {
     emit pairsFinished(pairsStatus);
-    return;
+  } else {
+    const iterlex::RunOutcome ended = std::exchange(outcome, {});
+    emit finished(ended);
   }
-  const iterlex::RunOutcome ended = std::exchange(outcome, {});
-  emit finished(ended);
+  // What only the run needed (the reading buffers, the sort space, the pages
+  // on their way to the disk) has been freed, most of it in the worker's own
+  // heap, which the C library would keep: it goes back to the system. What
+  // stays is the corpus and the phrases that the views read. Once more a
+  // moment later, when the windows have drawn the results and dropped what
+  // they held of the previous ones.
+  platform::releaseFreedMemory();
+  QTimer::singleShot(releaseAgainAfterMs, this, &platform::releaseFreedMemory);
 }
 
 void AnalysisRun::report(iterlex::RunStage stage, double fraction) {

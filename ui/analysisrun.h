@@ -27,6 +27,8 @@ class AnalysisRun : public QObject {
  public:
   // How many steps the share of a stage is reported in.
   static constexpr int progressSteps = 100;
+  // How long after a run its memory is given back once more.
+  static constexpr int releaseAgainAfterMs = 1000;
 
   explicit AnalysisRun(QObject* parent = nullptr);
   // Cancels a run in progress and waits for its worker to give the engine back.

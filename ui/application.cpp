@@ -1,6 +1,8 @@
 #include "ui/application.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
 
 #include "ui/Files.h"
 #include "ui/about.h"
@@ -12,6 +14,9 @@
 #include "ui/wghtform.h"
 
 void createForms() {
+  // Every window shows the program's icon: the installed one, else its copy
+  // built into the program.
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("iterlex"), QIcon(QStringLiteral(":/iterlex.png"))));
   Form1 = new TForm1;
   OtherFuzzyDlg = new TOtherFuzzyDlg;
   AboutDlg = new TAboutDlg;

@@ -1,6 +1,8 @@
 // The input filter dialog: one row per byte value with its name and class. A
 // double click, Enter or the space bar moves the byte of the top selected row
-// to the next class; every change applies to the next run.
+// to the next class; every change applies to the next run. A control
+// character is named by its abbreviation (NUL, ESC, DEL, ...), as it has no
+// picture of its own.
 #pragma once
 
 #include <QDialog>
@@ -23,6 +25,8 @@ class TFilterDlg : public QDialog {
   QLabel* Label16;
   QLabel* Label17;
   QLabel* Label18;
+  QLabel* Label20;  // "token delimiter"
+  QLabel* Label21;  // "sentence delimiter"
   QTableWidget* StringGrid1;  // rows 0 to 255 are the byte values; row 256 stands for none
 
  public slots:

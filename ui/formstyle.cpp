@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <optional>
 
 QFont pointFont(const QFont& base, int points, bool italic) {
   QFont font = base;
@@ -46,21 +47,65 @@ QFrame* newLine(QWidget* parent, const QString& name) {
   return line;
 }
 
-void placeBeside(QWidget* window, const QWidget* anchor) {
+namespace {
+
+// The window manager's frame around a window's client area. That of a window
+// not yet shown is not known; the anchor's stands for it.
+QMargins frameOf(const QWidget* window) {
+  const QRect outer = window->frameGeometry();
+  const QRect inner = window->geometry();
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
+}
+
+}  // namespace
+
+QRect placeBeside(const QSize& size, const QRect& anchor, const QList<QRect>& taken, const QRect& room,
+                  int narrowest) {
   constexpr int gap = 8;
-  const QRect frame = anchor->frameGeometry();
-  const int width = window->frameGeometry().width();
-  const int right = frame.x() + frame.width() + gap;
-  const int left = frame.x() - gap - width;
-  // A window that has not been shown yet has no frame: it is placed by its
-  // client area, which then lines up with the anchor's.
-  QPoint place(right, anchor->geometry().top());
-  if (const QScreen* screen = anchor->screen()) {
-    const QRect room = screen->availableGeometry();
-    const int roomRight = room.x() + room.width();
-    // Where neither side has room, the window overlaps the anchor's right
-    // part, which holds the least.
-    if (right + width > roomRight) place.setX(left >= room.x() ? left : std::max(room.x(), roomRight - width));
+  QList<int> tops = {anchor.top()};
+  for (const QRect& other : taken) tops << other.bottom() + 1 + gap;
+  // The first place in a column at x, from the top down, that is inside the
+  // room and clear of the taken rectangles (and of the anchor, unless it may
+  // be overlapped).
+  const auto inColumn = [&](int x, int width, bool overAnchor) -> std::optional<QRect> {
+    for (const int top : tops) {
+      QRect place(QPoint(x, top), QSize(width, size.height()));
+      if (place.bottom() > room.bottom()) place.moveBottom(room.bottom());
+      if (place.top() < room.top()) place.moveTop(room.top());
+      const bool clear =
+          (overAnchor || !place.intersects(anchor)) &&
+          std::none_of(taken.begin(), taken.end(), [&](const QRect& other) { return other.intersects(place); });
+      if (room.contains(place) && clear) return place;
+    }
+    return std::nullopt;
+  };
+  for (const bool right : {true, false}) {
+    const int side = right ? room.right() - anchor.right() - gap : anchor.left() - gap - room.left();
+    const int width = std::min(size.width(), side);
+    if (width < narrowest) continue;
+    if (const auto place = inColumn(right ? anchor.right() + 1 + gap : anchor.left() - gap - width, width, false))
+      return *place;
   }
-  window->move(place);
+  const int x = std::max(room.left(), room.right() + 1 - size.width());
+  if (const auto place = inColumn(x, size.width(), true)) return *place;
+  const int y = std::clamp(anchor.top(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height()));
+  return {QPoint(x, y), size};
+}
+
+void placeBeside(QWidget* window, const QWidget* anchor, const QList<const QWidget*>& others) {
+  const QMargins frame = frameOf(anchor);
+  const QSize outer = window->size().grownBy(frame);
+  const int narrowest = std::max({outer.width() * 2 / 3, window->minimumWidth() + frame.left() + frame.right(),
+                                  window->minimumSizeHint().width() + frame.left() + frame.right()});
+  QList<QRect> taken;
+  for (const QWidget* other : others) {
+    if (other && other != window && other->isVisible()) taken << other->frameGeometry();
+  }
+  const QScreen* screen = anchor->screen();
+  const QRect room = screen ? screen->availableGeometry() : QRect(anchor->frameGeometry().topLeft(), QSize(100000, 100000));
+  const QRect place = placeBeside(outer, anchor->frameGeometry(), taken, room, narrowest);
+  // The client area is placed: where the frame goes when a window that has
+  // not been shown yet is moved differs between window systems.
+  window->setGeometry(place.marginsRemoved(frame));
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
+#include <QRect>
 #include <QString>
 
 class QFrame;
@@ -27,6 +29,16 @@ QFrame* newBar(QWidget* parent, const QString& name, int height);
 // A thin line: a fraction bar or the line under a sum.
 QFrame* newLine(QWidget* parent, const QString& name);
 
-// Places the window beside anchor, to its right where the screen has room,
-// else to its left, else as far right as the screen goes.
-void placeBeside(QWidget* window, const QWidget* anchor);
+// Places the window beside anchor, inside the anchor's screen: to its right
+// where there is room, else to its left, at the anchor's top or else below one
+// of the other windows already shown there, overlapping none of them. Where a
+// side lacks a little room, the window is made narrower, down to two thirds of
+// its width; where no side has room, it overlaps the anchor's right part,
+// which holds the least, still inside the screen.
+void placeBeside(QWidget* window, const QWidget* anchor, const QList<const QWidget*>& others = {});
+
+// The rule of placeBeside on rectangles that include the windows' frames:
+// where a window of the given size goes in room beside anchor, clear of the
+// taken rectangles, no narrower than narrowest where it has to be narrowed.
+QRect placeBeside(const QSize& size, const QRect& anchor, const QList<QRect>& taken, const QRect& room,
+                  int narrowest);

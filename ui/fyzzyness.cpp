@@ -47,7 +47,7 @@ void TOtherFuzzyDlg::OKBtnClick() {
   int level = 0;
   if (!platform::toInteger(text, level)) {
     platform::current().messageBox(this, QStringLiteral("\"%1\" is not a whole number.").arg(text),
-                                   QStringLiteral("Iterlex"), platform::Buttons::Ok, platform::Icon::Warning);
+                                   QStringLiteral("Iterlex."), platform::Buttons::Ok, platform::Icon::Warning);
     return;
   }
   if (level < 0 || level > 100) {

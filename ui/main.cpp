@@ -25,7 +25,7 @@ class Application : public QApplication {
   }
 
   static void report(const std::exception& error) {
-    platform::current().messageBox(nullptr, QString::fromLocal8Bit(error.what()), QStringLiteral("Iterlex"),
+    platform::current().messageBox(nullptr, QString::fromLocal8Bit(error.what()), QStringLiteral("Iterlex."),
                                    platform::Buttons::Ok, platform::Icon::Warning);
   }
 };

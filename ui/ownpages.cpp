@@ -26,11 +26,18 @@ void OwnPages::removeIfUnchanged(const std::string& path, const Stamp& written) 
 
 void OwnPages::wrote(const std::string& path) {
   const std::string name = fullName(path);
+  if (kept.contains(name)) return;
   Stamp stamp;
   if (stampOf(name, stamp))
     pages[name] = stamp;
   else
     pages.erase(name);
+}
+
+void OwnPages::keep(const std::string& path) {
+  const std::string name = fullName(path);
+  kept.insert(name);
+  pages.erase(name);
 }
 
 void OwnPages::remove(const std::string& path) {

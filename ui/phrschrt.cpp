@@ -1,9 +1,12 @@
 #include "ui/phrschrt.h"
 #include "ui/formstyle.h"
+#include "ui/Files.h"
+#include "ui/repunit.h"
 
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLineSeries>
 #include <QPainter>
@@ -37,9 +40,14 @@ double niceStep(double span, int parts) {
   return 10.0 * power;
 }
 
-// An axis from where the values start to the first tick at or past where they
-// end, with ticks at the multiples of a round step. Without values 0 to 1;
-// values that are all but equal get one on each side.
+// The share of an axis left free beyond the values at each end, so that a
+// point on the edge of the values shows whole: a marker is at most 8 pixels
+// wide, and the chart's plot is at least 200 pixels in each direction.
+constexpr double axisMargin = 0.03;
+
+// An axis a little wider than the values at each end, with ticks at the
+// multiples of a round step. Without values 0 to 1; values that are all but
+// equal get one on each side.
 void fitAxis(QValueAxis* axis, double low, double high) {
   if (!(low <= high)) {
     low = 0.0;
@@ -48,12 +56,12 @@ void fitAxis(QValueAxis* axis, double low, double high) {
     low -= 1.0;
     high += 1.0;
   }
+  const double margin = (high - low) * axisMargin / (1.0 - 2.0 * axisMargin);
   constexpr int mostTicks = 10;
-  const double step = niceStep(high - low, mostTicks);
-  axis->setRange(low, low + std::ceil((high - low) / step - 1e-9) * step);
+  axis->setRange(low - margin, high + margin);
   axis->setTickType(QValueAxis::TicksDynamic);
   axis->setTickAnchor(0.0);
-  axis->setTickInterval(step);
+  axis->setTickInterval(niceStep(high - low + 2.0 * margin, mostTicks));
 }
 
 // Markers that stay apart when there are few points and do not blot out one
@@ -125,6 +133,16 @@ TPhraseChart::TPhraseChart(QWidget* parent) : QWidget(parent, Qt::Window) {
     series->attachAxis(leftAxis);
   }
 
+  // The axis titles in the window's own font, in bold; the window is never so
+  // small that they would be cut short.
+  QFont titleFont = font();
+  titleFont.setBold(true);
+  for (QValueAxis* axis : {bottomAxis, leftAxis}) axis->setTitleFont(titleFont);
+  const QFontMetrics titleMetrics(titleFont);
+  constexpr int axesAndMargins = 125;
+  setMinimumSize(titleMetrics.horizontalAdvance(bottomAxis->titleText()) + axesAndMargins,
+                 titleMetrics.horizontalAdvance(leftAxis->titleText()) + axesAndMargins);
+
   Chart1 = new QChartView(chart, this);
   Chart1->setObjectName(QStringLiteral("Chart1"));
   Chart1->setRenderHint(QPainter::Antialiasing);
@@ -139,6 +157,16 @@ TPhraseChart::TPhraseChart(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 TPhraseChart::~TPhraseChart() { iterlex::setPhraseChartSink(nullptr); }
+
+// The first time the window opens it goes beside the main window, clear of
+// the file list; after that it stays where the user puts it.
+void TPhraseChart::showEvent(QShowEvent* event) {
+  if (!placed && Form1) {
+    placeBeside(this, Form1, {FileList});
+    placed = true;
+  }
+  QWidget::showEvent(event);
+}
 
 void TPhraseChart::clearPhraseChart() {
   runPoints[0].clear();

@@ -48,12 +48,16 @@ class TPhraseChart : public QWidget, public iterlex::PhraseChartSink {
   QLineSeries* Series1;
   QLineSeries* Series2;  // the fitted line, in green
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void rescale();
 
   QValueAxis* bottomAxis;
   QValueAxis* leftAxis;
   QList<QPointF> runPoints[2];
+  bool placed = false;
 };
 
 extern TPhraseChart* PhraseChart;

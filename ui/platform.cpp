@@ -7,11 +7,15 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTreeView>
 #include <QUrl>
 #include <algorithm>
 #include <ctime>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace platform {
 
@@ -31,6 +35,25 @@ void showReadableColumns(QFileDialog& dialog) {
   }
 }
 
+// The extension of the first pattern of a filter such as "CSV table (*.csv)",
+// without its full stop; empty for "All files (*)".
+QString extensionOf(const QString& filter) {
+  const QRegularExpressionMatch pattern = QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
+  return pattern.hasMatch() ? pattern.captured(1) : QString();
+}
+
+// What both file dialogs take from the options.
+void prepare(QFileDialog& dialog, const FileDialogOptions& options, const QString& title) {
+  dialog.setWindowTitle(options.title.isEmpty() ? title : options.title);
+  if (!options.directory.isEmpty()) dialog.setDirectory(options.directory);
+  if (!options.filters.isEmpty()) {
+    dialog.setNameFilters(options.filters);
+    dialog.selectNameFilter(options.selectedFilter.isEmpty() ? options.filters.first() : options.selectedFilter);
+  }
+  dialog.setDefaultSuffix(options.defaultExtension);
+  dialog.selectFile(options.fileName);
+}
+
 class SystemPlatform : public Platform {
  public:
   void messageBox(QWidget* owner, const QString& text, const QString& caption, Buttons buttons,
@@ -45,24 +68,39 @@ class SystemPlatform : public Platform {
   void aboutToolkit(QWidget* owner) override { QMessageBox::aboutQt(owner); }
 
   QStringList chooseFiles(QWidget* owner, const FileDialogOptions& options) override {
-    QFileDialog dialog(owner, QStringLiteral("Open"));
+    QFileDialog dialog(owner);
+    prepare(dialog, options, QStringLiteral("Open"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(options.multipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(options.defaultExtension);
-    dialog.selectFile(options.fileName);
     showReadableColumns(dialog);
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles();
   }
 
-  QString chooseSaveFile(QWidget* owner, const FileDialogOptions& options) override {
-    QFileDialog dialog(owner, QStringLiteral("Save As"));
+  SaveChoice chooseSaveFile(QWidget* owner, const FileDialogOptions& options) override {
+    QFileDialog dialog(owner);
+    prepare(dialog, options, QStringLiteral("Save As"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(options.defaultExtension);
-    dialog.selectFile(options.fileName);
+    if (!options.confirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // A name typed without an extension gets that of the filter chosen.
+    const auto followFilter = [&dialog, &options](const QString& filter) {
+      const QString extension = extensionOf(filter);
+      dialog.setDefaultSuffix(extension.isEmpty() ? options.defaultExtension : extension);
+    };
+    if (!options.filters.isEmpty()) {
+      followFilter(dialog.selectedNameFilter());
+      QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, followFilter);
+    }
+    showReadableColumns(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().first();
+    return {dialog.selectedFiles().first(), dialog.selectedNameFilter()};
+  }
+
+  bool question(QWidget* owner, const QString& text, const QString& caption) override {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, owner);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
   }
 
   bool openDocument(QWidget*, const QString& path) override {
@@ -106,6 +144,12 @@ bool toInteger(const QString& text, int& value) {
   const int converted = text.trimmed().toInt(&ok, 10);
   if (ok) value = converted;
   return ok;
+}
+
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
 }
 
 QString documentFallbackProgram() {

@@ -19,9 +19,26 @@ enum class Icon { Information, Warning };
 
 // What the file-open and file-save dialogs start with.
 struct FileDialogOptions {
+  QString title;             // the dialog's caption; empty: the system's
+  QString directory;         // the folder it starts in; empty: the working directory
   QString defaultExtension;  // appended to a name typed without one
   QString fileName;          // the text of the name box; a pattern filters the listing
+  // The filters offered, as "Text files (*.txt)", and the one chosen at first
+  // (the first when empty). Where a filter is chosen in a file-save dialog,
+  // a name typed without an extension gets the filter's.
+  QStringList filters;
+  QString selectedFilter;
   bool multipleSelection = false;
+  // The file-save dialog asks before it lets an existing file be chosen;
+  // off where the caller has to check the name before it asks.
+  bool confirmOverwrite = true;
+};
+
+// What the file-save dialog returns: the full name chosen, empty when
+// cancelled, and the filter that was chosen when it closed.
+struct SaveChoice {
+  QString fileName;
+  QString filter;
 };
 
 class Platform {
@@ -37,9 +54,11 @@ class Platform {
   virtual void aboutToolkit(QWidget* owner) = 0;
   // Shows the file-open dialog; returns the full names chosen, none when cancelled.
   virtual QStringList chooseFiles(QWidget* owner, const FileDialogOptions& options) = 0;
-  // Shows the file-save dialog, which asks before it lets an existing file be
-  // chosen; returns the full name chosen, empty when cancelled.
-  virtual QString chooseSaveFile(QWidget* owner, const FileDialogOptions& options) = 0;
+  // Shows the file-save dialog.
+  virtual SaveChoice chooseSaveFile(QWidget* owner, const FileDialogOptions& options) = 0;
+  // Asks a question with the buttons Yes and No and waits for the answer;
+  // true for Yes.
+  virtual bool question(QWidget* owner, const QString& text, const QString& caption) = 0;
   // Opens the file with the program the system associates with it. False when
   // the file is missing or no program could be started for it.
   virtual bool openDocument(QWidget* owner, const QString& path) = 0;
@@ -59,6 +78,11 @@ Platform* install(Platform* platform);
 // The system's conversion of a text to a whole number: optional blanks around
 // an optional sign and decimal digits, within the range of int. False otherwise.
 bool toInteger(const QString& text, int& value);
+
+// Gives the memory that the process has freed back to the system where the
+// C library keeps it for reuse, as it does with the heap of a thread that has
+// ended. Does nothing where the library offers no way to.
+void releaseFreedMemory();
 
 // The programs started when no program is associated with a page: one that
 // shows a formatted document (the marked-text pages) and one for plain text

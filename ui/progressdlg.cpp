@@ -28,7 +28,7 @@ TProgressDlg::TProgressDlg(AnalysisRun* run, QWidget* parent) : QDialog(parent),
   setObjectName(QStringLiteral("ProgressDlg"));
   setWindowTitle(QStringLiteral("Analysing"));
   setFormFont(this);
-  setWindowModality(Qt::ApplicationModal);
+  setWindowModality(Qt::NonModal);
   // The close box cancels like the button; there is nothing to minimise.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(380, 120);

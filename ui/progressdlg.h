@@ -1,5 +1,8 @@
 // The progress of a run: once a run has taken longer than half a second, a
-// modal dialog shows its stage, a bar and a Cancel button, until it ends.
+// dialog over the main window shows its stage, a bar and a Cancel button,
+// until it ends. It is not modal: the main window's close box and Ctrl+Q stay
+// usable during a run (they cancel it, then the program ends), while every
+// control that could reach the engine is disabled by the main window.
 #pragma once
 
 #include <QDialog>

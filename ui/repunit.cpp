@@ -55,6 +55,28 @@ const QString runFirst =
 
 std::string localName(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
+const QString textFilesFilter = QStringLiteral("Text files (*.txt)");
+const QString csvFilter = QStringLiteral("CSV table (*.csv)");
+const QString jsonFilter = QStringLiteral("JSON (*.json)");
+
+// The format of an exported table: that of the name's extension when it is
+// one of the two, so that the contents match the name, else the filter's.
+iterlex::exchange::PhraseTableFormat exportFormat(const QString& name, const QString& filter) {
+  using iterlex::exchange::PhraseTableFormat;
+  const QString extension = QFileInfo(name).suffix().toLower();
+  if (extension == QLatin1String("json")) return PhraseTableFormat::json;
+  if (extension == QLatin1String("csv")) return PhraseTableFormat::csv;
+  return filter == jsonFilter ? PhraseTableFormat::json : PhraseTableFormat::csv;
+}
+
+// How to see pages when no program could be started to show them.
+QString howToOpen(bool onePage) {
+  return QStringLiteral(
+             "Open %1 with a web browser (install one if there is none, for example firefox-esr or chromium), "
+             "or open the folder in a file manager.")
+      .arg(onePage ? QStringLiteral("it") : QStringLiteral("them"));
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
@@ -127,6 +149,10 @@ void TForm1::createMenus() {
 
   Run1 = MainMenu1->addAction(QStringLiteral("&Run now"), this, &TForm1::Run1Click);
   Run1->setShortcut(QKeySequence(Qt::Key_F5));
+  Run1->setShortcutContext(Qt::ApplicationShortcut);  // runs from the file list too, where files are checked
+  // A menu bar item shows no shortcut: the Task menu offers the same item with F5.
+  P1->addSeparator();
+  P1->addAction(Run1);
 
   View = MainMenu1->addMenu(QStringLiteral("&View"));
   Files1 = View->addAction(QStringLiteral("&File list"), this, &TForm1::Files1Click);
@@ -204,7 +230,7 @@ QWidget* TForm1::createSettingsBlock() {
 void TForm1::closeEvent(QCloseEvent* event) {
   if (Analysis->inProgress()) {
     closeWhenRunEnds = true;
-    Analysis->cancel();
+    RunProgress->reject();  // cancels the run, and says so if the dialog is up
     event->ignore();
     return;
   }
@@ -213,14 +239,12 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-  if (!Analysis->inProgress() && !TFileList::droppedFiles(event->mimeData()).isEmpty()) {
-    event->acceptProposedAction();
-  }
+  if (!Analysis->inProgress() && TFileList::carriesFiles(event->mimeData())) event->acceptProposedAction();
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-  addToFileList(TFileList::droppedFiles(event->mimeData()));
   event->acceptProposedAction();
+  addDroppedFiles(event->mimeData());
 }
 
 // ---- Settings --------------------------------------------------------------
@@ -308,7 +332,9 @@ void TForm1::Other1Click() {
 
 namespace {
 
+// A minimised window comes back as it was before it was minimised.
 void showModeless(QWidget* window) {
+  if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
   window->show();
   window->raise();
   window->activateWindow();
@@ -339,13 +365,30 @@ void TForm1::Open1Click() {
 
 void TForm1::Clearfilelist1Click() { clearFileList(); }
 
-// The dialog starts with an empty name box and takes a name as typed: text
-// files often have no extension.
+// The dialog lists the text files (*.txt) first and every file on request; it
+// starts with an empty name box and takes a name as typed: text files often
+// have no extension.
 void TForm1::ChooseNameOfTextFile() {
+  OpenTextDialog.title = QStringLiteral("Add to file list");
   OpenTextDialog.defaultExtension.clear();
   OpenTextDialog.fileName.clear();
+  OpenTextDialog.filters = {textFilesFilter, QStringLiteral("All files (*)")};
+  OpenTextDialog.selectedFilter = textFilesFilter;
   OpenTextDialog.multipleSelection = true;
   addToFileList(platform::current().chooseFiles(this, OpenTextDialog));
+}
+
+void TForm1::addDroppedFiles(const QMimeData* data) {
+  if (Analysis->inProgress()) return;
+  const TFileList::Dropped dropped = TFileList::droppedFiles(data);
+  addToFileList(dropped.files);
+  if (dropped.foldersWithoutText.isEmpty()) return;
+  QStringList folders;
+  for (const QString& folder : dropped.foldersWithoutText) folders << QDir::toNativeSeparators(folder);
+  tell(QStringLiteral("No text file (*.txt) was added from %1: a folder adds the text files it holds itself, "
+                      "not those of its subfolders. Other files can be added with File > Add to file list...")
+           .arg(folders.join(QStringLiteral(", "))),
+       platform::Icon::Information);
 }
 
 void TForm1::addToFileList(const QStringList& names) {
@@ -359,20 +402,15 @@ void TForm1::addToFileList(const QStringList& names) {
 void TForm1::Exportphrases1Click() { exportPhrases(); }
 
 void TForm1::exportPhrases() {
-  platform::Platform& system = platform::current();
   if (!lastRun) {
     tell(QStringLiteral("Nothing to export yet. ") + runFirst, platform::Icon::Information);
     return;
   }
-  ExportDialog.defaultExtension = QStringLiteral("csv");
-  ExportDialog.fileName = QStringLiteral("phrases.csv");
-  ExportDialog.multipleSelection = false;
-  const QString name = system.chooseSaveFile(this, ExportDialog);
-  if (name.isEmpty()) return;
-  const std::string path = localName(name);
-  if (!sparesInputs({{path, iterlex::exchange::phraseTableWhat}})) return;
-  const iterlex::Status written = iterlex::exchange::writePhraseTable(
-      path, iterlex::exchange::formatForFileName(name.toStdString()), lastRun->report, lastRun->settings);
+  const auto target = chooseExportFile(QStringLiteral("Export the list of phrases"), QStringLiteral("phrases"),
+                                       iterlex::exchange::phraseTableWhat);
+  if (!target) return;
+  const iterlex::Status written =
+      iterlex::exchange::writePhraseTable(target->path, target->format, lastRun->report, lastRun->settings);
   if (!written.ok()) showFailure(written);
 }
 
@@ -383,18 +421,44 @@ void TForm1::exportPairs() {
 }
 
 void TForm1::exportComparedPairs() {
-  platform::Platform& system = platform::current();
-  ExportDialog.defaultExtension = QStringLiteral("csv");
-  ExportDialog.fileName = QStringLiteral("pairs.csv");
-  ExportDialog.multipleSelection = false;
-  const QString name = system.chooseSaveFile(this, ExportDialog);
-  if (name.isEmpty()) return;
-  const std::string path = localName(name);
-  if (!sparesInputs({{path, iterlex::exchange::pairTableWhat}})) return;
+  const auto target = chooseExportFile(QStringLiteral("Export the pairs"), QStringLiteral("pairs"),
+                                       iterlex::exchange::pairTableWhat);
+  if (!target) return;
   const RunPairs& pairs = *PairMatrix->pairs();
-  const iterlex::Status written = iterlex::exchange::writePairTable(
-      path, iterlex::exchange::formatForFileName(name.toStdString()), pairs.table, pairs.settings);
+  const iterlex::Status written =
+      iterlex::exchange::writePairTable(target->path, target->format, pairs.table, pairs.settings);
   if (!written.ok()) showFailure(written);
+}
+
+// The dialog starts where the phrase list page goes, with the format chosen
+// last. A name that is one of the last run's inputs is refused before the
+// question whether to replace an existing file.
+std::optional<TForm1::ExportTarget> TForm1::chooseExportFile(const QString& title, const QString& baseName,
+                                                              const char* what) {
+  platform::Platform& system = platform::current();
+  ExportDialog.title = title;
+  ExportDialog.directory = QDir::currentPath();
+  ExportDialog.filters = {csvFilter, jsonFilter};
+  if (!ExportDialog.filters.contains(ExportDialog.selectedFilter)) ExportDialog.selectedFilter = csvFilter;
+  ExportDialog.defaultExtension =
+      ExportDialog.selectedFilter == jsonFilter ? QStringLiteral("json") : QStringLiteral("csv");
+  ExportDialog.fileName = baseName;
+  ExportDialog.multipleSelection = false;
+  ExportDialog.confirmOverwrite = false;
+  const platform::SaveChoice choice = system.chooseSaveFile(this, ExportDialog);
+  if (choice.fileName.isEmpty()) return std::nullopt;
+  if (ExportDialog.filters.contains(choice.filter)) ExportDialog.selectedFilter = choice.filter;
+  const QString& name = choice.fileName;
+  const std::string path = localName(name);
+  if (!sparesInputs({{path, what}})) return std::nullopt;
+  if (QFileInfo(name).isFile() &&
+      !system.question(this,
+                       QStringLiteral("%1 already exists. Do you want to replace it?")
+                           .arg(QDir::toNativeSeparators(name)),
+                       messageCaption)) {
+    return std::nullopt;
+  }
+  return ExportTarget{path, exportFormat(name, choice.filter)};
 }
 
 void TForm1::clearFileList() {
@@ -430,6 +494,7 @@ void TForm1::Run() {
   setEngineControlsEnabled(false);
   Results->showProcessing();
   PhraseChart->dropRunPoints();
+  run.activeWindow = QApplication::activeWindow();
   run.startTicks = platform::current().processorTicks();
   pendingRun = std::move(run);
   const bool pairs = pendingRun->versionComparison && !pendingRun->morphs && pendingRun->files.size() >= 2;
@@ -458,6 +523,7 @@ void TForm1::showRunOutcome(const iterlex::RunOutcome& outcome) {
   PendingRun run = std::move(*pendingRun);
   pendingRun.reset();
   setEngineControlsEnabled(true);
+  if (!closeWhenRunEnds) giveBackTheKeyboard(run.activeWindow);
 
   if (!outcome.status.ok()) {
     // Nothing was analysed: the previous run's results, chart, list and values stay.
@@ -466,6 +532,7 @@ void TForm1::showRunOutcome(const iterlex::RunOutcome& outcome) {
     if (outcome.status.code != iterlex::StatusCode::Cancelled && !closeWhenRunEnds) showFailure(outcome.status);
   } else {
     PhraseChart->showRunPoints();
+    for (const std::string& page : outcome.pageNames) writtenPages.keep(page);
     selectedFiles = std::move(run.files);
     similarities = outcome.figures.similarities;
     using iterlex::exchange::Task;
@@ -479,6 +546,14 @@ void TForm1::showRunOutcome(const iterlex::RunOutcome& outcome) {
   }
   emit runEnded();
   if (closeWhenRunEnds) close();
+}
+
+// Disabling the file list for the run took the keyboard from it: the list
+// has it again, and the window that was active when the run began (which the
+// progress dialog may have taken over) is again.
+void TForm1::giveBackTheKeyboard(QWidget* activeBefore) {
+  FileList->CheckListBox1->setFocus(Qt::OtherFocusReason);
+  if (activeBefore && activeBefore->isVisible() && activeBefore != RunProgress) activeBefore->activateWindow();
 }
 
 // A file that could not be read or written: which one and why.
@@ -600,13 +675,20 @@ void TForm1::Mark() {
     markedFiles->push_back(localName(QFileInfo(QFile::decodeName(page.c_str())).absoluteFilePath()));
     writtenPages.wrote(markedFiles->back());
   }
+  QStringList unshown;
   for (const std::string& page : *markedFiles) {
-    openPage(QFile::decodeName(page.c_str()), platform::documentFallbackProgram());
+    const QString name = QFile::decodeName(page.c_str());
+    if (!showPage(name, platform::documentFallbackProgram())) unshown.prepend(name);
   }
+  if (!unshown.isEmpty()) tellPagesUnshown(QStringLiteral("marked-text pages"), unshown);
 }
 
 // Writes the phrase list page of the last run into the working directory and opens it.
 void TForm1::phrases() {
+  if (!lastRun) {
+    tell(QStringLiteral("Nothing to show yet. ") + runFirst, platform::Icon::Information);
+    return;
+  }
   const QString name = QStringLiteral("phrases.html");
   const std::string path = localName(QFileInfo(name).absoluteFilePath());
   if (!sparesInputs({{path, iterlex::phraseListPageWhat}})) return;
@@ -619,7 +701,7 @@ void TForm1::phrases() {
   }
   phrasesFile = path;
   writtenPages.wrote(path);
-  openPage(name, platform::textFallbackProgram());
+  if (!showPage(name, platform::textFallbackProgram())) tellPagesUnshown(QStringLiteral("phrase list page"), {name});
 }
 
 // Writes the side-by-side page of a pair into the working directory, under
@@ -636,16 +718,34 @@ void TForm1::openPairPage(int i, int j) {
     return;
   }
   writtenPages.wrote(path);
-  openPage(QFile::decodeName(path.c_str()), platform::documentFallbackProgram());
+  const QString page = QFile::decodeName(path.c_str());
+  if (!showPage(page, platform::documentFallbackProgram())) tellPagesUnshown(QStringLiteral("pair page"), {page});
 }
 
 // Opens a page with the program associated with it, else with the fall-back
-// program; says so, with the page's full path, when neither can be started.
-void TForm1::openPage(const QString& name, const QString& fallbackProgram) {
+// program; false when neither can be started.
+bool TForm1::showPage(const QString& name, const QString& fallbackProgram) {
   platform::Platform& system = platform::current();
-  if (system.openDocument(this, name) || system.startProgram(fallbackProgram, name)) return;
-  tell(QStringLiteral("Cannot open the page %1: no program to show it could be started.")
-           .arg(QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath())),
+  return system.openDocument(this, name) || system.startProgram(fallbackProgram, name);
+}
+
+// One message for the pages of a view that no program could show: where they
+// are, and how to see them.
+void TForm1::tellPagesUnshown(const QString& what, const QStringList& pages) {
+  QStringList folders, names, paths;
+  for (const QString& page : pages) {
+    const QFileInfo file(page);
+    if (!folders.contains(file.absolutePath())) folders << file.absolutePath();
+    names << file.fileName();
+    paths << QDir::toNativeSeparators(file.absoluteFilePath());
+  }
+  const QString where = folders.size() == 1
+                            ? QStringLiteral("in %1:\n%2").arg(QDir::toNativeSeparators(folders.first()),
+                                                              names.join(QLatin1Char('\n')))
+                            : QStringLiteral("beside their input files:\n%1").arg(paths.join(QLatin1Char('\n')));
+  tell(QStringLiteral("No program to show the %1 could be started. The %1 %2 written %3\n\n%4")
+           .arg(what, pages.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"), where,
+                howToOpen(pages.size() == 1)),
        platform::Icon::Warning);
 }
 

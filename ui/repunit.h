@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/repetitions.h"
 #include "engine/settings.h"
 #include "engine/status.h"
+#include "exchange/phrasetable.h"
 #include "exchange/runreport.h"
 #include "ui/ownpages.h"
 #include "ui/platform.h"
@@ -25,6 +27,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QMimeData;
 class TProgressDlg;
 
 // The names of the checked files of the last run that had one, in list order,
@@ -54,9 +57,13 @@ class TForm1 : public QMainWindow {
   // Appends the files to the file list, checked, and makes the folder of the
   // last one the working directory; not while a run is in progress.
   void addToFileList(const QStringList& names);
+  // Adds the files of a drop, and the text files (*.txt) of the folders in it;
+  // names the folders that gave none. Not while a run is in progress.
+  void addDroppedFiles(const QMimeData* data);
   void clearFileList();
   // Asks for a file name and writes the listed phrases of the last run there,
-  // as JSON when the name ends in ".json", else as CSV.
+  // as JSON or CSV: by the name's extension when it is .json or .csv, else by
+  // the filter chosen in the dialog.
   void exportPhrases();
   // Likewise the pair table of the last Version comparison.
   void exportPairs();
@@ -137,8 +144,9 @@ class TForm1 : public QMainWindow {
   // name; each view deletes its previous pages before it writes new ones.
   std::optional<std::vector<std::string>> markedFiles;
   std::optional<std::string> phrasesFile;
-  // Every page written since the window was created, by the runs and the
-  // views; those still as they were written are deleted with the window.
+  // The pages the views have written since the window was created, and the
+  // pages the runs wrote, which are results: the views' pages that no run
+  // wrote and that are still as they were written are deleted with the window.
   OwnPages writtenPages;
 
  signals:
@@ -204,13 +212,23 @@ class TForm1 : public QMainWindow {
   void whenPairsCompared(std::function<void()> next);
   void showComparedPairs(const iterlex::Status& status);
   void exportComparedPairs();
+  // Where an export goes: the name chosen in the export dialog and the format
+  // its filter or extension gives; none when the user cancels or the name is
+  // refused.
+  struct ExportTarget {
+    std::string path;
+    iterlex::exchange::PhraseTableFormat format;
+  };
+  std::optional<ExportTarget> chooseExportFile(const QString& title, const QString& baseName, const char* what);
   // The files the last run read: the listed files and, in the Morphs task,
   // the word list that its page is made from.
   std::vector<std::string> lastRunInputs() const;
   // False, after saying which, when one of outputs is one of the last run's inputs.
   bool sparesInputs(const std::vector<iterlex::PlannedOutput>& outputs);
   void tell(const QString& text, platform::Icon icon);
-  void openPage(const QString& name, const QString& fallbackProgram);
+  bool showPage(const QString& name, const QString& fallbackProgram);
+  void tellPagesUnshown(const QString& what, const QStringList& pages);
+  void giveBackTheKeyboard(QWidget* activeBefore);
   void deleteMarkedFiles();
   void deletePhrasesFile();
 
@@ -218,13 +236,15 @@ class TForm1 : public QMainWindow {
   QActionGroup* fuzzyGroup = nullptr;
 
   // The run in progress: what the results area showed before it, the names
-  // of its files as listed, its task and the processor clock at its start.
+  // of its files as listed, its task, the window that was active and the
+  // processor clock at its start.
   struct PendingRun {
     ResultsArea::Snapshot shownBefore;
     QStringList names;
     std::vector<std::string> files;
     bool versionComparison = false;
     bool morphs = false;
+    QPointer<QWidget> activeWindow;
     qint64 startTicks = 0;
   };
   std::optional<PendingRun> pendingRun;

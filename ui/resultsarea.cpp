@@ -1,6 +1,7 @@
 #include "ui/resultsarea.h"
 #include "ui/formstyle.h"
 
+#include <QDir>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
@@ -8,6 +9,17 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+// A cell of the name column, with the whole name as its tooltip.
+QTableWidgetItem* nameCell(const QString& name) {
+  auto* cell = new QTableWidgetItem(name);
+  if (!name.isEmpty()) cell->setToolTip(QDir::toNativeSeparators(name));
+  return cell;
+}
+
+}  // namespace
 
 ResultsArea::ResultsArea(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ResultsArea"));
@@ -130,7 +142,16 @@ QWidget* ResultsArea::createSimilarityPanel() {
   StringGrid2->setObjectName(QStringLiteral("StringGrid2"));
   StringGrid2->horizontalHeader()->hide();
   StringGrid2->verticalHeader()->hide();
+  // The name column takes the room the window gives it beyond the 312 pixels
+  // of the percentages; a name too long for it loses its middle, so that the
+  // file's own name shows, and the whole name is its tooltip.
   StringGrid2->horizontalHeader()->setDefaultSectionSize(312);
+  StringGrid2->horizontalHeader()->setMinimumSectionSize(120);
+  StringGrid2->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  StringGrid2->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
+  StringGrid2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  StringGrid2->setTextElideMode(Qt::ElideMiddle);
+  StringGrid2->setWordWrap(false);  // a wrapped name would be cut at its end
   StringGrid2->verticalHeader()->setDefaultSectionSize(24);
   StringGrid2->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   StringGrid2->setFrameShape(QFrame::NoFrame);
@@ -170,7 +191,8 @@ void ResultsArea::restore(const Snapshot& shown) {
   StringGrid2->setRowCount(static_cast<int>(shown.rows.size()));
   for (int row = 0; row < shown.rows.size(); ++row) {
     for (int column = 0; column < 2; ++column) {
-      StringGrid2->setItem(row, column, new QTableWidgetItem(shown.rows[row][column]));
+      const QString& text = shown.rows[row][column];
+      StringGrid2->setItem(row, column, column == 0 ? nameCell(text) : new QTableWidgetItem(text));
     }
   }
 }
@@ -207,7 +229,7 @@ void ResultsArea::showRun(const iterlex::RunFigures& figures, const QStringList&
   for (int row = 0; row < fileNames.size() && row < static_cast<int>(figures.similarities.size()); ++row) {
     const int percent = static_cast<int>(figures.similarities[row] * 100);
     StringGrid2->setItem(row, 1, new QTableWidgetItem(QString::asprintf("%d %% ", percent)));
-    StringGrid2->setItem(row, 0, new QTableWidgetItem(fileNames[row]));
+    StringGrid2->setItem(row, 0, nameCell(fileNames[row]));
   }
 }
 

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <iterator>
@@ -74,16 +76,20 @@ TWeightDlg::TWeightDlg(QWidget* parent) : QDialog(parent) {
   _2005 = newButton(QStringLiteral("Probabilistic"), QStringLiteral("_2005"), this);
   _2005b = newButton(QStringLiteral("Also probabilistic"), QStringLiteral("_2005b"), this);
 
+  // The limits are typed as digits only; anything else is not taken.
+  auto* wholeNumbers = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), this);
   Label1 = new QLabel(QStringLiteral("Min. words/phrase"), this);
   minimumEdit = new QLineEdit(this);
   minimumEdit->setObjectName(QStringLiteral("minimumEdit"));
   minimumEdit->setStatusTip(QStringLiteral("The minimum number of words in a phrase (default 2)."));
   minimumEdit->setFixedWidth(32);
+  minimumEdit->setValidator(wholeNumbers);
   Label2 = new QLabel(QStringLiteral("Max. words/phrase"), this);
   maximumEdit = new QLineEdit(this);
   maximumEdit->setObjectName(QStringLiteral("maximumEdit"));
   maximumEdit->setStatusTip(QStringLiteral("The maximum number of words in a phrase."));
   maximumEdit->setFixedWidth(32);
+  maximumEdit->setValidator(wholeNumbers);
   unlimitedBox = new QCheckBox(QStringLiteral("Unlimited max. words/phrase"), this);
   unlimitedBox->setObjectName(QStringLiteral("unlimitedBox"));
   unlimitedBox->setStatusTip(

@@ -65,6 +65,7 @@ void ClaimSet::claim(uint32_t from, uint32_t to) {
     const uint32_t wordEnd = static_cast<uint32_t>(std::min<size_t>((w + 1) * 64, to));
     const uint32_t span = wordEnd - i;
     const uint64_t mask = span == 64 ? ~uint64_t{0} : ((uint64_t{1} << span) - 1) << (i % 64);
+    claimedCount += static_cast<uint32_t>(std::popcount(mask & ~bits[w]));
     bits[w] |= mask;
     someClaimed[w / 64] |= uint64_t{1} << (w % 64);
     if (bits[w] == ~uint64_t{0}) allClaimed[w / 64] |= uint64_t{1} << (w % 64);

@@ -22,9 +22,12 @@ class ClaimSet {
   uint32_t firstFree(uint32_t from) const;
   // Claims the tokens from .. to - 1.
   void claim(uint32_t from, uint32_t to);
+  // Tokens not claimed.
+  uint32_t freeCount() const { return size - claimedCount; }
 
  private:
   uint32_t size;
+  uint32_t claimedCount = 0;
   LargeVector<uint64_t> bits;
   std::vector<uint64_t> someClaimed;  // by word: the word holds a claimed token
   std::vector<uint64_t> allClaimed;   // by word: every token of the word is claimed

@@ -10,12 +10,17 @@ struct Monitor {
   double reported = 0.0;
   // The part of the stage that the current step covers.
   double spanFrom = 0.0, spanWidth = 1.0;
+  uint64_t spent = 0, sinceCheck = 0;
+  uint64_t cancelAt = 0;  // for tests: cancelled once spent reaches it
 };
+
+uint64_t testCancelAt = 0;
 
 // The run in progress; only the thread of the run touches it.
 thread_local Monitor monitor;
 
 bool cancelled() {
+  if (monitor.cancelAt && monitor.spent >= monitor.cancelAt) return true;
   return monitor.control && monitor.control->cancel && monitor.control->cancel->load(std::memory_order_relaxed);
 }
 
@@ -26,9 +31,16 @@ void report(double fraction) {
 
 }  // namespace
 
-MonitoredRun::MonitoredRun(const RunControl* control) { monitor = Monitor{control}; }
+MonitoredRun::MonitoredRun(const RunControl* control) {
+  monitor = Monitor{control};
+  monitor.cancelAt = testCancelAt;
+}
 
-MonitoredRun::~MonitoredRun() { monitor = Monitor{}; }
+MonitoredRun::~MonitoredRun() {
+  const uint64_t spent = monitor.spent;
+  monitor = Monitor{};
+  monitor.spent = spent;
+}
 
 ProgressSpan::ProgressSpan(double from, double to) : outerFrom(monitor.spanFrom), outerWidth(monitor.spanWidth) {
   monitor.spanFrom = outerFrom + from * outerWidth;
@@ -62,5 +74,18 @@ void checkpoint(double fraction) {
 void checkCancel() {
   if (cancelled()) throw RunCancelled{};
 }
+
+void spendWork(uint64_t steps) {
+  monitor.spent += steps;
+  monitor.sinceCheck += steps;
+  if (monitor.sinceCheck >= workBudget) {
+    monitor.sinceCheck = 0;
+    checkCancel();
+  }
+}
+
+uint64_t workSpent() { return monitor.spent; }
+
+void cancelAfterWork(uint64_t steps) { testCancelAt = steps; }
 
 }  // namespace iterlex

@@ -55,4 +55,17 @@ void reportProgress(double fraction);
 // Throws RunCancelled when the run has been cancelled; reports nothing.
 void checkCancel();
 
+// Counts steps of work (each a small constant amount: a token, a length, a
+// term of a sum) and calls checkCancel() once every workBudget steps, so that
+// a loop that may run long looks at the cancel flag on a budget of work
+// rather than once per pass over something whose size the input decides.
+inline constexpr uint64_t workBudget = uint64_t{1} << 16;
+void spendWork(uint64_t steps);
+
+// For tests: the steps spent in the current run, and a cancel that takes
+// effect, as if the caller had set the flag, once the run has spent that many
+// steps (0: never). Reset by every run.
+uint64_t workSpent();
+void cancelAfterWork(uint64_t steps);
+
 }  // namespace iterlex

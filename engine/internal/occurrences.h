@@ -37,12 +37,13 @@ class OccurrenceWalk {
   template <class Visit>
   void forEach(const PhraseOccurrences& o, uint32_t from, uint32_t to, Visit visit);
 
- private:
+ // Whether the token, of type t, is one of those listed first in its positions.
   bool capitalized(const type& t, uint32_t token) const {
     const uint32_t* first = c.positionsOf(t);
     return std::binary_search(first, first + t.capitalized, token);
   }
 
+ private:
   const Corpus& c;
   const RunIndex& index;
   std::vector<uint64_t> scratch;

@@ -17,7 +17,10 @@ LargeVector<uint32_t> typeSequence(const Corpus& c) {
   LargeVector<uint32_t> s;
   s.reserve(size_t{c.tokenCount} + c.fileCount);
   for (uint32_t f = 0; f < c.fileCount; ++f) {
-    for (const token* t = c.files[f].firstToken; t < c.files[f + 1].firstToken; ++t) s.push_back(t->wordType);
+    for (const token* t = c.files[f].firstToken; t < c.files[f + 1].firstToken; ++t) {
+      if ((s.size() & 0xFFFFF) == 0) checkCancel();
+      s.push_back(t->wordType);
+    }
     s.push_back(c.typeCount + f);
   }
   return s;
@@ -28,6 +31,7 @@ void toTokenIndices(const Corpus& c, LargeVector<uint32_t>& sa) {
   std::vector<uint32_t> fileStarts;  // where each file begins in the type sequence
   for (uint32_t f = 0; f < c.fileCount; ++f) fileStarts.push_back(c.indexOf(c.files[f].firstToken) + f);
   for (uint32_t& position : sa) {
+    if ((&position - sa.data()) % 0x100000 == 0) checkCancel();
     const auto next = std::upper_bound(fileStarts.begin(), fileStarts.end(), position);
     position -= static_cast<uint32_t>(next - fileStarts.begin()) - 1;
   }
@@ -42,7 +46,10 @@ RunIndex::RunIndex(const Corpus& c, uint32_t longestWanted) {
     sa = suffixArray(s, c.typeCount + c.fileCount);
     checkpoint(0.6);
     rank.resize(s.size());
-    for (uint32_t r = 0; r < s.size(); ++r) rank[sa[r]] = r;
+    for (uint32_t r = 0; r < s.size(); ++r) {
+      if ((r & 0xFFFFF) == 0) checkCancel();
+      rank[sa[r]] = r;
+    }
     if (longestWanted > 0 && longestWanted < 255)
       lcp8 = commonPrefixes<uint8_t>(s, sa, rank, 255);
     else
@@ -62,13 +69,21 @@ RunIndex::RunIndex(const Corpus& c, uint32_t longestWanted) {
   // For each run, the longest prefix it shares with a run that begins earlier:
   // the larger of what it shares with the nearest earlier-beginning runs
   // ranked before and after it (a stack over the ranks, Crochemore and Ilie).
-  if (lcp8.empty())
-    earlier32.assign(n, 0);
-  else
-    earlier8.assign(n, 0);
+  if (lcp8.empty()) {
+    earlier32.resize(n);
+    repeat32.resize(n);
+  } else {
+    earlier8.resize(n);
+    repeat8.resize(n);
+  }
   auto setEarlier = [&](uint32_t i, uint32_t length) {
     if (lcp8.empty()) earlier32[i] = length; else earlier8[i] = static_cast<uint8_t>(length);
   };
+  for (uint32_t r = 0; r < n; ++r) {
+    if ((r & 0xFFFFF) == 0) checkCancel();
+    const uint32_t longest = std::max(commonPrefix(r), r + 1 < n ? commonPrefix(r + 1) : 0);
+    if (lcp8.empty()) repeat32[sa[r]] = longest; else repeat8[sa[r]] = static_cast<uint8_t>(longest);
+  }
   std::vector<std::pair<uint32_t, uint32_t>> stack;  // rank, prefix shared with the entry below
   for (uint32_t r = 0; r <= n; ++r) {
     if ((r & 0xFFFFF) == 0) checkCancel();
@@ -88,6 +103,8 @@ RunIndex::RunIndex(const Corpus& c, uint32_t longestWanted) {
 void RunIndex::discoveryDone() {
   LargeVector<uint32_t>().swap(earlier32);
   LargeVector<uint8_t>().swap(earlier8);
+  LargeVector<uint32_t>().swap(repeat32);
+  LargeVector<uint8_t>().swap(repeat8);
   LargeVector<uint32_t>().swap(lcp32);
   LargeVector<uint8_t>().swap(lcp8);
 }

@@ -30,11 +30,7 @@ class RunIndex {
 
   // Tokens in the longest run from token i whose word types also occur at
   // another start, with that other occurrence inside one file.
-  uint32_t longestRepeat(uint32_t i) const {
-    const uint32_t r = rank[i];
-    const uint32_t next = r + 1 < size() ? commonPrefix(r + 1) : 0;
-    return std::max(commonPrefix(r), next);
-  }
+  uint32_t longestRepeat(uint32_t i) const { return repeat8.empty() ? repeat32[i] : repeat8[i]; }
 
   // Tokens in the longest run from token i whose word types also occur at
   // an earlier start (inside one file).
@@ -50,6 +46,10 @@ class RunIndex {
   LargeVector<uint8_t> lcp8;    // else this, capped at 255
   LargeVector<uint32_t> earlier32;  // the same choice of widths as for the common prefixes
   LargeVector<uint8_t> earlier8;
+  // longestRepeat by token, kept in text order for discovery, which asks in
+  // that order: the larger common prefix with the neighbours in rank order.
+  LargeVector<uint32_t> repeat32;
+  LargeVector<uint8_t> repeat8;
 };
 
 // The ranks lo .. hi (inclusive) of all runs that begin with the same length
@@ -63,6 +63,12 @@ class RunInterval {
   void shrinkTo(uint32_t length) {
     while (lo > 0 && index->commonPrefix(lo) >= length) take(--lo);
     while (hi + 1 < index->size() && index->commonPrefix(hi + 1) >= length) take(++hi);
+  }
+  // The interval stays as it is while the length stays above this.
+  uint32_t growsAt() const {
+    const uint32_t below = lo > 0 ? index->commonPrefix(lo) : 0;
+    const uint32_t above = hi + 1 < index->size() ? index->commonPrefix(hi + 1) : 0;
+    return std::max(below, above);
   }
   uint32_t first() const { return lo; }
   uint32_t last() const { return hi; }

@@ -88,6 +88,7 @@ uint32_t sortLmsSuffixes(const uint32_t* s, uint32_t n, const SuffixTypes& types
   std::fill(sa + count, sa + n, empty);
   uint32_t names = 0, previous = empty;
   for (uint32_t i = 0; i < count; ++i) {
+    if ((i & 0xFFFFF) == 0) checkCancel();
     const uint32_t position = sa[i];
     if (previous == empty || !sameLmsSubstring(s, n, types, position, previous)) ++names;
     previous = position;

@@ -28,9 +28,19 @@ QStringList FakePlatform::chooseFiles(QWidget*, const platform::FileDialogOption
   return fileChoices.isEmpty() ? QStringList() : fileChoices.takeFirst();
 }
 
-QString FakePlatform::chooseSaveFile(QWidget*, const platform::FileDialogOptions& options) {
+platform::SaveChoice FakePlatform::chooseSaveFile(QWidget*, const platform::FileDialogOptions& options) {
   saveDialogs << options;
-  return saveChoices.isEmpty() ? QString() : saveChoices.takeFirst();
+  platform::SaveChoice choice;
+  choice.fileName = saveChoices.isEmpty() ? QString() : saveChoices.takeFirst();
+  choice.filter = !saveFilters.isEmpty()              ? saveFilters.takeFirst()
+                  : !options.selectedFilter.isEmpty() ? options.selectedFilter
+                                                      : options.filters.value(0);
+  return choice;
+}
+
+bool FakePlatform::question(QWidget*, const QString& text, const QString& caption) {
+  questions.append({text, caption, platform::Buttons::OkCancel, platform::Icon::Information});
+  return !answers.isEmpty() && answers.takeFirst();
 }
 
 bool FakePlatform::openDocument(QWidget*, const QString& path) {

@@ -39,8 +39,16 @@ class FakePlatform : public platform::Platform {
   QList<QStringList> fileChoices;
   QList<platform::FileDialogOptions> fileDialogs;
   // The answers of the file-save dialog, likewise; an empty name is a cancel.
+  // The filter chosen with each answer is the one in saveFilters, in turn,
+  // else the one the dialog started with.
   QStringList saveChoices;
+  QStringList saveFilters;
   QList<platform::FileDialogOptions> saveDialogs;
+
+  // The questions asked, in order, and the answers to give in turn (No when
+  // none is left).
+  QList<Message> questions;
+  QList<bool> answers;
 
   bool documentsOpen = true;  // whether a program is associated with pages
   QStringList opened;         // documents asked to be opened, in order
@@ -55,7 +63,8 @@ class FakePlatform : public platform::Platform {
   int execDialog(QDialog& dialog) override;
   void aboutToolkit(QWidget* owner) override;
   QStringList chooseFiles(QWidget* owner, const platform::FileDialogOptions& options) override;
-  QString chooseSaveFile(QWidget* owner, const platform::FileDialogOptions& options) override;
+  platform::SaveChoice chooseSaveFile(QWidget* owner, const platform::FileDialogOptions& options) override;
+  bool question(QWidget* owner, const QString& text, const QString& caption) override;
   bool openDocument(QWidget* owner, const QString& path) override;
   bool startProgram(const QString& program, const QString& argument) override;
   qint64 processorTicks() override;

@@ -12,6 +12,7 @@
 
 #include "ui/Files.h"
 #include "ui/application.h"
+#include "ui/formstyle.h"
 #include "ui/repunit.h"
 #include "tests/ui/ui_fixture.h"
 
@@ -47,6 +48,8 @@ class tst_TFileList : public QObject {
   void theKeyboardMovesTogglesAndRemoves();
   void theMenuItemRemovesTheSelectedFiles();
   void theWindowOpensBesideTheMainWindow();
+  void placesBesideTheMainWindowOnScreensOfSeveralSizes_data();
+  void placesBesideTheMainWindowOnScreensOfSeveralSizes();
 
  private:
   std::unique_ptr<UiFixture> ui;
@@ -69,7 +72,8 @@ void tst_TFileList::addingShowsTheListThenAddsTheChosenFilesChecked() {
   QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(), QFileInfo(ui->folder.path()).canonicalFilePath());
 }
 
-// A name typed without an extension ("GPL-2") is taken as it is.
+// A name typed without an extension ("GPL-2") is taken as it is. The dialog
+// lists the text files, and every file on request.
 void tst_TFileList::theDialogOpensWithAnEmptyNameAndNoExtensionEveryTime() {
   ui->fake.fileChoices = {{ui->path("notes.md")}, {ui->path("GPL-2")}};
   Form1->Open1->trigger();
@@ -79,6 +83,9 @@ void tst_TFileList::theDialogOpensWithAnEmptyNameAndNoExtensionEveryTime() {
     QVERIFY(options.defaultExtension.isEmpty());
     QVERIFY(options.fileName.isEmpty());
     QVERIFY(options.multipleSelection);
+    QCOMPARE(options.filters, (QStringList{"Text files (*.txt)", "All files (*)"}));
+    QCOMPARE(options.selectedFilter, QStringLiteral("Text files (*.txt)"));
+    QCOMPARE(options.title, QStringLiteral("Add to file list"));
   }
   QCOMPARE(listed(), (QStringList{ui->path("notes.md") + " [x]", ui->path("GPL-2") + " [x]"}));
 }
@@ -154,20 +161,38 @@ void tst_TFileList::droppedFilesJoinTheList_data() {
 }
 
 // Files are added checked, in the order of the drag, and their folder becomes
-// the working directory; folders are left out, and a drag of folders only is refused.
+// the working directory. A folder adds the text files (*.txt) it holds
+// itself, by name; a folder without any is named in a message.
 void tst_TFileList::droppedFilesJoinTheList() {
   QFETCH(bool, ontoTheList);
   QWidget* window = ontoTheList ? static_cast<QWidget*>(FileList) : Form1;
   const QString one = ui->writeFile("one.txt", "one two.");
   const QString gpl = ui->writeFile("GPL-2", "three four.");
-  QDir().mkdir(ui->path("folder"));
+  QVERIFY(QDir().mkpath(ui->path("folder/sub")));
+  QVERIFY(QDir().mkdir(ui->path("empty")));
+  const QString b = ui->writeFile("folder/b.TXT", "five six.");
+  const QString a = ui->writeFile("folder/a.txt", "seven eight.");
+  ui->writeFile("folder/notes.md", "nine.");
+  ui->writeFile("folder/sub/c.txt", "ten.");
 
-  const std::unique_ptr<QMimeData> folder(carrying({ui->path("folder")}));
-  QVERIFY(!drop(window, folder.get()));
   const std::unique_ptr<QMimeData> files(carrying({one, ui->path("folder"), gpl}));
   QVERIFY(drop(window, files.get()));
-  QCOMPARE(listed(), (QStringList{one + " [x]", gpl + " [x]"}));
+  QCOMPARE(listed(), (QStringList{one + " [x]", a + " [x]", b + " [x]", gpl + " [x]"}));
+  QVERIFY(ui->fake.messages.isEmpty());
   QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(), QFileInfo(ui->folder.path()).canonicalFilePath());
+
+  const std::unique_ptr<QMimeData> empty(carrying({ui->path("empty")}));
+  QVERIFY(drop(window, empty.get()));
+  QCOMPARE(listed().size(), 4);
+  QCOMPARE(ui->fake.messages.size(), 1);
+  QCOMPARE(ui->fake.messages[0].text,
+           "No text file (*.txt) was added from " + ui->path("empty") +
+               ": a folder adds the text files it holds itself, not those of its subfolders. Other files can be "
+               "added with File > Add to file list...");
+  QCOMPARE(ui->fake.messages[0].caption, QStringLiteral("Iterlex."));
+
+  const std::unique_ptr<QMimeData> nothing(carrying({ui->path("missing.txt")}));
+  QVERIFY(!drop(window, nothing.get()));
 }
 
 void tst_TFileList::theKeyboardMovesTogglesAndRemoves() {
@@ -208,12 +233,41 @@ void tst_TFileList::theWindowOpensBesideTheMainWindow() {
   FileList->resize(200, 100);
   Form1->show();
   Form1->Files1->trigger();
-  QCOMPARE(FileList->pos(), QPoint(Form1->frameGeometry().right() + 9, Form1->geometry().top()));
+  QCOMPARE(FileList->frameGeometry().topLeft(), QPoint(Form1->frameGeometry().right() + 9, Form1->frameGeometry().top()));
   // Moved by the user, it stays there.
   FileList->hide();
   FileList->move(40, 50);
   Form1->Files1->trigger();
   QCOMPARE(FileList->pos(), QPoint(40, 50));
+}
+
+void tst_TFileList::placesBesideTheMainWindowOnScreensOfSeveralSizes_data() {
+  QTest::addColumn<QSize>("screen");
+  QTest::addColumn<QRect>("fileList");
+  QTest::addColumn<QRect>("chart");
+  // The main window, 652 by 628, is centred; the file list (389 by 171) opens
+  // first, then the chart (388 by 481). Frames are left out.
+  QTest::newRow("1920 by 1080: both right, the chart below")
+      << QSize(1920, 1080) << QRect(1294, 226, 389, 171) << QRect(1294, 405, 388, 481);
+  QTest::newRow("1366 by 768: both right, a little narrower")
+      << QSize(1366, 768) << QRect(1017, 70, 349, 171) << QRect(1017, 249, 349, 481);
+  QTest::newRow("1280 by 1024: both right, narrower")
+      << QSize(1280, 1024) << QRect(974, 198, 306, 171) << QRect(974, 377, 306, 481);
+  QTest::newRow("1024 by 768: no room beside, over the right part, inside the screen")
+      << QSize(1024, 768) << QRect(635, 70, 389, 171) << QRect(636, 249, 388, 481);
+}
+
+void tst_TFileList::placesBesideTheMainWindowOnScreensOfSeveralSizes() {
+  QFETCH(QSize, screen);
+  QFETCH(QRect, fileList);
+  QFETCH(QRect, chart);
+  const QRect room(QPoint(0, 0), screen);
+  const QRect main(QPoint((screen.width() - 652) / 2, (screen.height() - 628) / 2), QSize(652, 628));
+  const QRect placedList = placeBeside(QSize(389, 171), main, {}, room, 389 * 2 / 3);
+  QCOMPARE(placedList, fileList);
+  const QRect placedChart = placeBeside(QSize(388, 481), main, {placedList}, room, 388 * 2 / 3);
+  QCOMPARE(placedChart, chart);
+  QVERIFY(room.contains(placedList) && room.contains(placedChart));
 }
 
 QTEST_MAIN(tst_TFileList)

@@ -29,6 +29,12 @@ void tst_TAboutDlg::showsTheNameAndClosesWithOk() {
   QCOMPARE(AboutDlg->size(), QSize(313, 214));
   QCOMPARE(AboutDlg->ProgramName->text(), QStringLiteral("Iterlex"));
   QVERIFY(AboutDlg->Copyright->text().startsWith(QStringLiteral("Copyright")));
+  QVERIFY(AboutDlg->Licence->text().contains(QStringLiteral("GNU General Public License, version 3 or later")));
+  for (QLabel* label : {AboutDlg->ProgramName, AboutDlg->Version, AboutDlg->Copyright, AboutDlg->Licence}) {
+    QVERIFY2(label->heightForWidth(label->width()) <= label->height() || !label->wordWrap(),
+             qPrintable(label->text()));
+    QVERIFY(label->geometry().bottom() < AboutDlg->Panel1->height());
+  }
   QVERIFY(AboutDlg->OKBtn->isDefault());
   int result = -1;
   ui->fake.onDialog = [&](QDialog& dialog) {

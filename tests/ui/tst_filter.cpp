@@ -1,4 +1,5 @@
 // The input filter dialog: the rows it shows and how they change the table.
+#include <QLabel>
 #include <QTableWidget>
 #include <QtTest>
 #include <memory>
@@ -44,6 +45,7 @@ class tst_TFilterDlg : public QObject {
   void keysActAsADoubleClick();
   void onlyTheTopRowOfASelectionChanges();
   void theLastRowChangesNothing();
+  void theGridGrowsAndTheLegendNamesEveryClass();
 
  private:
   std::unique_ptr<UiFixture> ui;
@@ -67,7 +69,17 @@ void tst_TFilterDlg::rowsAtStart_data() {
   QTest::newRow("backslash") << 92 << "\\\\ (backslash)" << "ignored";
   QTest::newRow("A") << 65 << "A" << "part of token";
   QTest::newRow("full stop") << 46 << "." << "sentence delimiter";
-  QTest::newRow("end of file") << 0 << "" << "token delimiter";
+  QTest::newRow("NUL") << 0 << "NUL" << "token delimiter";
+  QTest::newRow("SOH") << 1 << "SOH" << "atomic token";
+  QTest::newRow("ESC") << 27 << "ESC" << "atomic token";
+  QTest::newRow("US") << 31 << "US" << "atomic token";
+  QTest::newRow("DEL") << 127 << "DEL" << "atomic token";
+  QTest::newRow("0x80") << 0x80 << "PAD" << "part of token";
+  QTest::newRow("0x85") << 0x85 << "NEL" << "part of token";
+  QTest::newRow("0x9F") << 0x9F << "APC" << "part of token";
+  QTest::newRow("no-break space") << 0xA0 << "NBSP (no-break space)" << "part of token";
+  QTest::newRow("soft hyphen") << 0xAD << "SHY (soft hyphen)" << "part of token";
+  QTest::newRow("bell") << 7 << "\\a (audible bell)" << "ignored";
   QTest::newRow("tab") << 9 << "\\t (tab)" << "token delimiter";
   QTest::newRow("carriage return") << 13 << "\\r (carriage return)" << "ignored";
   QTest::newRow("comma") << 44 << "," << "atomic token";
@@ -129,6 +141,32 @@ void tst_TFilterDlg::theLastRowChangesNothing() {
   QTest::keyClick(FilterDlg->StringGrid1, Qt::Key_Space);
   QVERIFY(std::equal(std::begin(before), std::end(before), std::begin(iterlex::inputFilter)));
   QCOMPARE(cell(256, 1), QString());
+}
+
+// The heading stays on one line, the legend lists the six classes in the
+// order a double click goes through them, and the grid takes the room the
+// dialog is given.
+void tst_TFilterDlg::theGridGrowsAndTheLegendNamesEveryClass() {
+  QVERIFY(QTest::qWaitForWindowExposed(FilterDlg));
+  QCOMPARE(FilterDlg->size(), QSize(401, 232));
+  QVERIFY(!FilterDlg->Label19->wordWrap());
+  QVERIFY(FilterDlg->Label19->width() >= FilterDlg->Label19->sizeHint().width());
+  QStringList legend;
+  for (QLabel* label : {FilterDlg->Label15, FilterDlg->Label16, FilterDlg->Label17, FilterDlg->Label18,
+                        FilterDlg->Label20, FilterDlg->Label21}) {
+    QVERIFY(label->isVisible());
+    legend << label->text();
+  }
+  QStringList classes;
+  for (int c = 1; c <= 6; ++c) classes << QString::fromLatin1(iterlex::charClassText(iterlex::CharClass(c)));
+  QCOMPARE(legend, classes);
+
+  QTableWidget* grid = FilterDlg->StringGrid1;
+  const QSize before = grid->size();
+  FilterDlg->resize(600, 700);
+  QTRY_COMPARE(grid->height(), before.height() + 700 - 232);
+  QCOMPARE(grid->width(), before.width() + 600 - 401);
+  QVERIFY(grid->rowAt(grid->viewport()->height() - 1) >= 25);  // more than 25 rows in view
 }
 
 QTEST_MAIN(tst_TFilterDlg)

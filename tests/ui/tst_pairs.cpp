@@ -145,7 +145,9 @@ void tst_TPairMatrix::exportsThePairTable() {
   ui->fake.saveChoices = {ui->path("pairs.json")};
   triggerAndWait(Form1->Exportpairs1);
   QVERIFY(ui->fake.messages.isEmpty());
-  QCOMPARE(ui->fake.saveDialogs[0].fileName, QStringLiteral("pairs.csv"));
+  QCOMPARE(ui->fake.saveDialogs[0].fileName, QStringLiteral("pairs"));
+  QCOMPARE(ui->fake.saveDialogs[0].title, QStringLiteral("Export the pairs"));
+  QCOMPARE(ui->fake.saveDialogs[0].filters, (QStringList{"CSV table (*.csv)", "JSON (*.json)"}));
   QFile file(ui->path("pairs.json"));
   QVERIFY(file.open(QIODevice::ReadOnly));
   const QJsonObject table = QJsonDocument::fromJson(file.readAll()).object();

@@ -3,6 +3,8 @@
 #include <QAbstractAxis>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsTextItem>
+#include <QScreen>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QValueAxis>
@@ -38,6 +40,18 @@ QString show(const Points& points) {
   return texts.join(QLatin1Char(' '));
 }
 
+// Every phrase's marker lies whole inside the plot, also on its edges.
+void verifyPointsShowWhole() {
+  QChart* chart = PhraseChart->Chart1->chart();
+  const QRectF plot = chart->plotArea().adjusted(-0.5, -0.5, 0.5, 0.5);
+  const double r = PhraseChart->Series1->markerSize() / 2.0;
+  for (const QPointF& p : PhraseChart->Series1->points()) {
+    const QPointF at = chart->mapToPosition(p, PhraseChart->Series1);
+    QVERIFY2(plot.contains(QRectF(at - QPointF(r, r), QSizeF(2 * r, 2 * r))),
+             qPrintable(QString::asprintf("(%g, %g) at (%g, %g)", p.x(), p.y(), at.x(), at.y())));
+  }
+}
+
 // The picture holds red and green pixels, and the axes a finite range.
 void verifyDrawn(bool line) {
   PhraseChart->show();
@@ -57,6 +71,7 @@ void verifyDrawn(bool line) {
     QVERIFY(a->min() < a->max());
     QVERIFY(a->max() < 1e6);
   }
+  verifyPointsShowWhole();
 }
 
 }  // namespace
@@ -74,6 +89,8 @@ class tst_TPhraseChart : public QObject {
   void aRunSendsThePhrasesAndTheFittedLine();
   void oneLongPhraseGivesAnUndeterminedSlope();
   void onlyTwoWordPhrasesGiveAnUndeterminedLine();
+  void theAxisTitlesShowWholeInTheSmallestWindow();
+  void theWindowOpensBesideTheMainWindowAndTheFileList();
 
  private:
   std::unique_ptr<UiFixture> ui;
@@ -122,7 +139,7 @@ void tst_TPhraseChart::pointsStaySortedByX() {
 }
 
 // A whole book lists tens of thousands of phrases: the chart takes them at
-// once, in order, with axes that start where the points start.
+// once, in order, with axes that go a little beyond the points at each end.
 void tst_TPhraseChart::aRunOfThousandsOfPhrases() {
   constexpr int passages = 3000;
   const auto word = [](int passage, int place) {
@@ -153,10 +170,13 @@ void tst_TPhraseChart::aRunOfThousandsOfPhrases() {
     lowY = std::min(lowY, p.y());
     highY = std::max(highY, p.y());
   }
-  QCOMPARE(axis(Qt::Horizontal)->min(), lowX);
-  QCOMPARE(axis(Qt::Vertical)->min(), lowY);
-  QVERIFY(axis(Qt::Horizontal)->max() >= highX && axis(Qt::Horizontal)->max() < highX + (highX - lowX) / 4);
-  QVERIFY(axis(Qt::Vertical)->max() >= highY && axis(Qt::Vertical)->max() < highY + (highY - lowY) / 4);
+  const auto verifyAround = [](QValueAxis* a, double low, double high) {
+    const double margin = (high - low) / 10;
+    QVERIFY2(a->min() < low && a->min() > low - margin, qPrintable(QString::number(a->min())));
+    QVERIFY2(a->max() > high && a->max() < high + margin, qPrintable(QString::number(a->max())));
+  };
+  verifyAround(axis(Qt::Horizontal), lowX, highX);
+  verifyAround(axis(Qt::Vertical), lowY, highY);
   QVERIFY(PhraseChart->Series1->markerSize() < 8);
   verifyDrawn(true);
 }
@@ -204,6 +224,40 @@ void tst_TPhraseChart::onlyTwoWordPhrasesGiveAnUndeterminedLine() {
   ui->run();
   QVERIFY(PhraseChart->Series1->points().isEmpty());
   QCOMPARE(PhraseChart->Series2->points(), (Points{{-1.0, 2}, {0.0, 1e31}}));
+}
+
+// The window cannot be made so small that the chart would cut the titles short.
+void tst_TPhraseChart::theAxisTitlesShowWholeInTheSmallestWindow() {
+  PhraseChart->show();
+  PhraseChart->resize(1, 1);
+  QVERIFY(PhraseChart->width() > 1);
+  QVERIFY(QTest::qWaitForWindowExposed(PhraseChart));
+  PhraseChart->grab();
+  QStringList titles;
+  for (const QGraphicsItem* item : PhraseChart->Chart1->scene()->items()) {
+    if (const auto* text = dynamic_cast<const QGraphicsTextItem*>(item)) titles << text->toPlainText();
+  }
+  QVERIFY2(titles.contains(QStringLiteral("logarithm of phrase number")), qPrintable(titles.join(" | ")));
+  QVERIFY2(titles.contains(QStringLiteral("number of tokens in phrase")), qPrintable(titles.join(" | ")));
+}
+
+// The chart opens beside the main window, inside the screen (the rule, on
+// screens of several sizes, is tried in tst_Files); after that it stays where
+// the user puts it.
+void tst_TPhraseChart::theWindowOpensBesideTheMainWindowAndTheFileList() {
+  Form1->setGeometry(0, 0, Form1->minimumSizeHint().width(), 300);
+  FileList->resize(200, 100);
+  Form1->show();
+  Form1->Files1->trigger();
+  Form1->Chartofphrases1->trigger();
+  const QRect chart = PhraseChart->frameGeometry();
+  QVERIFY(PhraseChart->screen()->availableGeometry().contains(chart));
+  QVERIFY(!chart.intersects(FileList->frameGeometry()));
+  QVERIFY(chart.left() > Form1->frameGeometry().left());
+  PhraseChart->hide();
+  PhraseChart->move(40, 50);
+  Form1->Chartofphrases1->trigger();
+  QCOMPARE(PhraseChart->pos(), QPoint(40, 50));
 }
 
 QTEST_MAIN(tst_TPhraseChart)

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,11 +17,13 @@
 #include <QLineSeries>
 #include <QSemaphore>
 #include <QTableWidget>
+#include <QWindow>
 #include <QtTest>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "engine/charclass.h"
 #include "engine/repetitions.h"
@@ -117,7 +120,7 @@ class tst_TForm1 : public QObject {
   void cleanup() { ui.reset(); }
 
   void markedTextBeforeAnyRunShowsAMessage();
-  void listOfPhrasesBeforeAnyRunOpensAnEmptyPage();
+  void listOfPhrasesBeforeAnyRunShowsAMessage();
   void exportBeforeAnyRunShowsAMessage();
 
   void startUpShowsTheDefaults();
@@ -134,7 +137,8 @@ class tst_TForm1 : public QObject {
   void runThatCannotReadKeepsThePreviousResults_data();
   void runThatCannotReadKeepsThePreviousResults();
   void aLongRunShowsItsProgressAndCancelKeepsThePreviousResults();
-  void closingDuringARunCancelsItFirst();
+  void closingDuringARunCancelsItAndQuits_data();
+  void closingDuringARunCancelsItAndQuits();
   void processingTime_data();
   void processingTime();
   void runOnAnEmptyFileLeavesTheWordLevelEmpty();
@@ -149,15 +153,25 @@ class tst_TForm1 : public QObject {
   void pagesThatCannotBeWrittenAreReported_data();
   void pagesThatCannotBeWrittenAreReported();
   void withoutAnAssociatedProgramTheFallBackIsStarted();
+  void aPageThatCannotBeShownIsReported_data();
   void aPageThatCannotBeShownIsReported();
   void aLongWeightDescriptionKeepsTheWindowSize();
+  void aRunsPagesSurviveTheViewAndTheExit();
   void destroyingTheWindowDeletesOnlyItsPages();
   void pagesChangedSinceTheWindowWroteThemSurviveIt_data();
   void pagesChangedSinceTheWindowWroteThemSurviveIt();
-  void exportPhrasesAsCsvOrJsonByTheNameEnding();
+  void exportPhrasesAsCsvOrJsonByTheFilterOrTheName();
+  void exportAsksBeforeItReplacesAFile();
   void exportCarriesTheSettingsOfTheRun();
   void exportCancelledOrUnwritable();
   void closingTheWindowAnnouncesTheEnd();
+  void aMinimisedToolWindowComesBackFromItsMenuItem_data();
+  void aMinimisedToolWindowComesBackFromItsMenuItem();
+  void longNamesLoseTheirMiddleAndShowWholeAsTooltips();
+  void theFileListHasTheKeyboardAgainAfterARun_data();
+  void theFileListHasTheKeyboardAgainAfterARun();
+  void f5RunsFromTheFileListAndShowsInTheTaskMenu();
+  void everyWindowShowsTheProgramsIcon();
 
  private:
   std::unique_ptr<UiFixture> ui;
@@ -186,11 +200,18 @@ void tst_TForm1::markedTextBeforeAnyRunShowsAMessage() {
   QVERIFY(!Form1->markedFiles);
 }
 
-void tst_TForm1::listOfPhrasesBeforeAnyRunOpensAnEmptyPage() {
+// As Marked text does: no empty page is written or opened.
+void tst_TForm1::listOfPhrasesBeforeAnyRunShowsAMessage() {
   QDir::setCurrent(ui->folder.path());
   Form1->Listofphrases1->trigger();
-  QCOMPARE(ui->fake.opened, QStringList{QStringLiteral("phrases.html")});
-  QCOMPARE(contents(ui->path("phrases.html")), QByteArray());
+  QCOMPARE(ui->fake.messages.size(), 1);
+  QCOMPARE(ui->fake.messages[0].text,
+           QStringLiteral("Nothing to show yet. You must first generate results by doing a repetitiveness check "
+                          "or version comparison."));
+  QCOMPARE(ui->fake.messages[0].caption, QStringLiteral("Iterlex."));
+  QVERIFY(ui->fake.opened.isEmpty());
+  QVERIFY(!QFile::exists(ui->path("phrases.html")));
+  QVERIFY(!Form1->phrasesFile);
 }
 
 void tst_TForm1::exportBeforeAnyRunShowsAMessage() {
@@ -315,9 +336,9 @@ void tst_TForm1::otherFuzzyLevel() {
     QCOMPARE(ui->fake.messages.size(), 1);
     QCOMPARE(ui->fake.messages[0].text, message);
     QCOMPARE(ui->fake.messages[0].buttons, platform::Buttons::Ok);
-    if (message.startsWith(QLatin1String("Enter"))) {
-      QCOMPARE(ui->fake.messages[0].caption, QStringLiteral("Invalid fuzzy match level"));
-    }
+    QCOMPARE(ui->fake.messages[0].caption, message.startsWith(QLatin1String("Enter"))
+                                               ? QStringLiteral("Invalid fuzzy match level")
+                                               : QStringLiteral("Iterlex."));
     QVERIFY(!acceptedAtOnce);
     QCOMPARE(textAfterOk, typed);
   }
@@ -668,12 +689,41 @@ void tst_TForm1::withoutAnAssociatedProgramTheFallBackIsStarted() {
   QCOMPARE(ui->fake.started[1].argument, QStringLiteral("phrases.html"));
 }
 
-// The phrase list page is deleted where it was written, even when the working
-// directory has moved on to a folder with a page of the same name since.
+// The pages of a run are results: they stay when the program ends, also after
+// View > Marked text has written them again under the same names, and after a
+// later run over other files.
+void tst_TForm1::aRunsPagesSurviveTheViewAndTheExit() {
+  const QString one = ui->writeFile("one.txt", catText);
+  const QString two = ui->writeFile("two.txt", "the cat sat on the rug. the cat sat on the mat.");
+  ui->listFiles({one});
+  ui->run();
+  const QByteArray page = contents(one + ".html");
+  QVERIFY(page.contains("<span>"));
+  Form1->Markedtext1->trigger();
+  Form1->Markedtext1->trigger();  // deletes the view's previous pages, then writes them again
+  QCOMPARE(contents(one + ".html"), page);
+  FileList->CheckListBox1->item(0)->setCheckState(Qt::Unchecked);
+  ui->listFiles({two});
+  ui->run();
+  Form1->Markedtext1->trigger();
+  const QByteArray secondPage = contents(two + ".html");
+  destroyForms();
+  QCOMPARE(contents(one + ".html"), page);
+  QCOMPARE(contents(two + ".html"), secondPage);
+  createForms();  // for the fixture to destroy
+}
+
+// The pages that only a view wrote go when the program ends: here the run
+// could not write its page, View > Marked text could later. The phrase list
+// page is deleted where it was written, even when the working directory has
+// moved on to a folder with a page of the same name since.
 void tst_TForm1::destroyingTheWindowDeletesOnlyItsPages() {
   const QString one = ui->writeFile("one.txt", catText);
   ui->listFiles({one});
+  QVERIFY(QDir().mkdir(one + ".html"));
   ui->run();
+  QCOMPARE(ui->fake.messages.size(), 1);  // the run's page could not be written
+  QVERIFY(QDir().rmdir(one + ".html"));
   QDir::setCurrent(ui->folder.path());
   Form1->Markedtext1->trigger();
   Form1->Listofphrases1->trigger();
@@ -732,7 +782,7 @@ void tst_TForm1::pagesChangedSinceTheWindowWroteThemSurviveIt() {
     changed[i++] = contents(page);
   }
   destroyForms();
-  QVERIFY(!QFile::exists(one + ".html"));
+  QVERIFY(QFile::exists(one + ".html"));
   QCOMPARE(contents(two + ".html"), changed[0]);
   QCOMPARE(contents(phrasesPage), changed[1]);
   createForms();  // for the fixture to destroy
@@ -746,28 +796,84 @@ void tst_TForm1::fileMenuItemsInOrder() {
                                "E&xport phrases...", "Export &pairs...", "-", "&Exit"}));
 }
 
-void tst_TForm1::exportPhrasesAsCsvOrJsonByTheNameEnding() {
+// The filter chosen decides the format, unless the name ends in .csv or
+// .json; the dialog starts where the phrase list page goes, with the filter
+// chosen last.
+void tst_TForm1::exportPhrasesAsCsvOrJsonByTheFilterOrTheName() {
   const QString one = ui->writeFile("one.txt", catText);
   ui->listFiles({one});
   ui->run();
-  ui->fake.saveChoices = {ui->path("table.csv"), ui->path("table.JSON"), ui->path("table")};
-  for (int i = 0; i < 3; ++i) Form1->Exportphrases1->trigger();
+  const QString csvFilter = QStringLiteral("CSV table (*.csv)");
+  const QString jsonFilter = QStringLiteral("JSON (*.json)");
+  struct Case {
+    QString name;
+    QString filter;
+    bool json;
+  };
+  const Case cases[] = {
+      {"table.csv", csvFilter, false}, {"table.JSON", csvFilter, true}, {"table", csvFilter, false},
+      {"table2", jsonFilter, true},    {"table.txt", jsonFilter, true}, {"table3.csv", jsonFilter, false},
+  };
+  QDir::setCurrent(ui->folder.path());
+  for (const Case& c : cases) {
+    ui->fake.saveChoices = {ui->path(c.name)};
+    ui->fake.saveFilters = {c.filter};
+    Form1->Exportphrases1->trigger();
+    const QByteArray written = contents(ui->path(c.name));
+    QVERIFY2(written.startsWith(c.json ? "{" : "rank,words,wordCount,count,frequency,weight,"), qPrintable(c.name));
+  }
   QVERIFY(ui->fake.messages.isEmpty());
-  QCOMPARE(ui->fake.saveDialogs.size(), 3);
-  QCOMPARE(ui->fake.saveDialogs[0].defaultExtension, QStringLiteral("csv"));
+  QVERIFY(ui->fake.questions.isEmpty());
+  QCOMPARE(ui->fake.saveDialogs.size(), int(std::size(cases)));
+  const platform::FileDialogOptions& first = ui->fake.saveDialogs[0];
+  QCOMPARE(first.title, QStringLiteral("Export the list of phrases"));
+  QCOMPARE(first.directory, QDir::currentPath());
+  QCOMPARE(first.filters, (QStringList{csvFilter, jsonFilter}));
+  QCOMPARE(first.selectedFilter, csvFilter);
+  QCOMPARE(first.defaultExtension, QStringLiteral("csv"));
+  QCOMPARE(first.fileName, QStringLiteral("phrases"));
+  QVERIFY(!first.confirmOverwrite);
+  QCOMPARE(ui->fake.saveDialogs[4].selectedFilter, jsonFilter);  // chosen the time before
+  QCOMPARE(ui->fake.saveDialogs[4].defaultExtension, QStringLiteral("json"));
 
   const QByteArray csv = contents(ui->path("table.csv"));
   QVERIFY2(csv.startsWith("rank,words,wordCount,count,frequency,weight,cumulativeRepetitiveness\r\n"
                           "1,the cat sat on the,5,2,2,"),
            csv.constData());
   QCOMPARE(contents(ui->path("table")), csv);
-
   const QJsonObject json = QJsonDocument::fromJson(contents(ui->path("table.JSON"))).object();
   QCOMPARE(json.value("figures")["task"].toString(), QStringLiteral("repetitiveness"));
   QCOMPARE(json.value("figures")["files"][0]["name"].toString(), one);
   QCOMPARE(json.value("figures")["listedPhrases"].toInt(), 1);
   QCOMPARE(json.value("phrases")[0]["words"].toString(), QStringLiteral("the cat sat on the"));
   QCOMPARE(json.value("phrases")[0]["count"].toInt(), 2);
+  QCOMPARE(contents(ui->path("table2")), contents(ui->path("table.JSON")));
+}
+
+// An existing file is replaced only when the user says so; the question
+// comes after the check that the file is no input of the run.
+void tst_TForm1::exportAsksBeforeItReplacesAFile() {
+  const QString one = ui->writeFile("one.txt", catText);
+  ui->listFiles({one});
+  ui->run();
+  const QString old = ui->writeFile("old.csv", "mine");
+  ui->fake.saveChoices = {old, old};
+  ui->fake.answers = {false, true};
+  Form1->Exportphrases1->trigger();
+  QCOMPARE(contents(old), QByteArray("mine"));
+  Form1->Exportphrases1->trigger();
+  QVERIFY(contents(old).startsWith("rank,"));
+  QCOMPARE(ui->fake.questions.size(), 2);
+  QCOMPARE(ui->fake.questions[0].text, old + " already exists. Do you want to replace it?");
+  QCOMPARE(ui->fake.questions[0].caption, QStringLiteral("Iterlex."));
+  QVERIFY(ui->fake.messages.isEmpty());
+
+  ui->fake.saveChoices = {one};
+  ui->fake.answers = {true};
+  Form1->Exportphrases1->trigger();
+  QCOMPARE(ui->fake.questions.size(), 2);  // refused before any question
+  QCOMPARE(ui->fake.messages.size(), 1);
+  QCOMPARE(contents(one), catText);
 }
 
 // The tables describe the run, whatever has been chosen since.
@@ -817,20 +923,39 @@ void tst_TForm1::closingTheWindowAnnouncesTheEnd() {
   QVERIFY(!Form1->isVisible());
 }
 
+void tst_TForm1::aPageThatCannotBeShownIsReported_data() {
+  QTest::addColumn<bool>("twoFolders");
+  QTest::newRow("one folder") << false;
+  QTest::newRow("two folders") << true;
+}
+
+// One message for all the pages of a view: where they are, in the order of
+// the file list, and how to see them.
 void tst_TForm1::aPageThatCannotBeShownIsReported() {
+  QFETCH(bool, twoFolders);
   const QString one = ui->writeFile("one.txt", catText);
-  ui->listFiles({one});
+  QDir().mkdir(ui->path("sub"));
+  const QString two = ui->writeFile(twoFolders ? "sub/two.txt" : "two.txt", catText);
+  ui->listFiles({one, two});
   ui->run();
   QDir::setCurrent(ui->folder.path());
   ui->fake.documentsOpen = false;
   ui->fake.programsStart = false;
   Form1->Markedtext1->trigger();
   Form1->Listofphrases1->trigger();
-  QCOMPARE(ui->fake.started.size(), 2);
+  QCOMPARE(ui->fake.started.size(), 3);
   QCOMPARE(ui->fake.messages.size(), 2);
-  const QString because = QStringLiteral(": no program to show it could be started.");
-  QCOMPARE(ui->fake.messages[0].text, "Cannot open the page " + one + ".html" + because);
-  QCOMPARE(ui->fake.messages[1].text, "Cannot open the page " + ui->path("phrases.html") + because);
+  const QString where = twoFolders ? "beside their input files:\n" + one + ".html\n" + two + ".html"
+                                   : "in " + ui->folder.path() + ":\none.txt.html\ntwo.txt.html";
+  QCOMPARE(ui->fake.messages[0].text,
+           "No program to show the marked-text pages could be started. The marked-text pages are written " + where +
+               "\n\nOpen them with a web browser (install one if there is none, for example firefox-esr or "
+               "chromium), or open the folder in a file manager.");
+  QCOMPARE(ui->fake.messages[1].text,
+           "No program to show the phrase list page could be started. The phrase list page is written in " +
+               ui->folder.path() +
+               ":\nphrases.html\n\nOpen it with a web browser (install one if there is none, for example "
+               "firefox-esr or chromium), or open the folder in a file manager.");
   for (const FakePlatform::Message& message : ui->fake.messages) {
     QCOMPARE(message.caption, QStringLiteral("Iterlex."));
     QCOMPARE(message.icon, platform::Icon::Warning);
@@ -884,7 +1009,7 @@ void tst_TForm1::aLongRunShowsItsProgressAndCancelKeepsThePreviousResults() {
   QVERIFY(Form1->Chartofphrases1->isEnabled());
 
   QTRY_VERIFY_WITH_TIMEOUT(Form1->RunProgress->isVisible(), 20000);
-  QVERIFY(Form1->RunProgress->isModal());
+  QVERIFY(!Form1->RunProgress->isModal());  // the main window can still be closed
   QTRY_COMPARE(Form1->RunProgress->StageLabel->text(), QStringLiteral("Step 2 of 6: Finding repeated phrases"));
   QTest::mouseClick(Form1->RunProgress->CancelBtn, Qt::LeftButton);
   QVERIFY(Form1->Analysis->cancelRequested());
@@ -906,21 +1031,169 @@ void tst_TForm1::aLongRunShowsItsProgressAndCancelKeepsThePreviousResults() {
   QVERIFY(Form1->Casesensitiveanalysis1->isEnabled());
 }
 
-// Closing the window during a run cancels the run; the window closes once the
-// worker has given the engine back.
-void tst_TForm1::closingDuringARunCancelsItFirst() {
-  ui->listFiles({ui->writeFile("cat.txt", catText)});
+void tst_TForm1::closingDuringARunCancelsItAndQuits_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("File > Exit") << "exit";
+  QTest::newRow("Ctrl+Q") << "ctrl+q";
+  QTest::newRow("close box") << "close box";
+}
+
+// Closing the window during a run, while the progress dialog is up, cancels
+// the run; the window closes, and the program ends, once the worker has given
+// the engine back. The pages of the previous run stay as they were.
+void tst_TForm1::closingDuringARunCancelsItAndQuits() {
+  QFETCH(QString, how);
+  const QString cat = ui->writeFile("cat.txt", catText);
+  ui->listFiles({cat});
+  ui->run();
+  const QByteArray page = contents(cat + ".html");
+  ui->writeFile("cat.txt", "a text that would give another page. a text that would give another page.");
   Form1->show();
+  QVERIFY(QTest::qWaitForWindowExposed(Form1));
   HeldRun held;
   QSignalSpy closed(Form1, &TForm1::closed);
   Form1->Run1->trigger();
-  Form1->Exit1->trigger();
+  QTRY_VERIFY_WITH_TIMEOUT(Form1->RunProgress->isVisible(), 20000);
+  QVERIFY(!QGuiApplication::modalWindow());  // nothing keeps the main window from closing
+  if (how == "exit")
+    Form1->Exit1->trigger();
+  else if (how == "ctrl+q")
+    QTest::keyClick(Form1, Qt::Key_Q, Qt::ControlModifier);
+  else
+    Form1->windowHandle()->close();
   QVERIFY(Form1->isVisible());
   QVERIFY(Form1->Analysis->cancelRequested());
+  QCOMPARE(Form1->RunProgress->StageLabel->text(), QStringLiteral("Cancelling..."));
   held.release();
   QVERIFY(closed.wait(20000));
   QVERIFY(!Form1->isVisible());
+  QVERIFY(!Form1->Analysis->inProgress());
   QVERIFY(ui->fake.messages.isEmpty());
+  QCOMPARE(contents(cat + ".html"), page);
+}
+
+void tst_TForm1::aMinimisedToolWindowComesBackFromItsMenuItem_data() {
+  QTest::addColumn<QString>("item");
+  QTest::addColumn<QString>("window");
+  QTest::newRow("View > File list") << "&File list" << "FileList";
+  QTest::newRow("File > Select from file list") << "&Select from file list..." << "FileList";
+  QTest::newRow("File > Add to file list (Ctrl+O)") << "&Add to file list..." << "FileList";
+  QTest::newRow("View > Chart of phrases") << "&Chart of phrases" << "PhraseChart";
+  QTest::newRow("Options > Weight functions") << "&Weight functions..." << "WeightDlg";
+  QTest::newRow("Options > Input filters") << "&Input filters..." << "FilterDlg";
+}
+
+// The menu item shows the window normal again, in front and active.
+void tst_TForm1::aMinimisedToolWindowComesBackFromItsMenuItem() {
+  QFETCH(QString, item);
+  QFETCH(QString, window);
+  Form1->show();
+  QWidget* tool = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == window) tool = w;
+  }
+  QVERIFY(tool);
+  tool->show();
+  QVERIFY(QTest::qWaitForWindowExposed(tool));
+  tool->showMinimized();
+  QVERIFY(tool->isMinimized());
+  for (QMenu* menu : {Form1->File, Form1->View, Form1->Options1}) {
+    for (QAction* action : menu->actions()) {
+      if (action->text() == item) action->trigger();
+    }
+  }
+  QVERIFY(!tool->isMinimized());
+  QVERIFY(tool->isVisible());
+  QTRY_VERIFY(tool->isActiveWindow());
+}
+
+// Two files of one deep folder: the table and the list shorten them in the
+// middle, so that their own names show, and give the whole name on hovering;
+// the table's name column grows with the window.
+void tst_TForm1::longNamesLoseTheirMiddleAndShowWholeAsTooltips() {
+  const QString deep = QStringLiteral("a folder with a long name/and another one inside it/and a third one");
+  QVERIFY(QDir(ui->folder.path()).mkpath(deep));
+  const QString one = ui->writeFile(deep + "/chapter one, first version.txt", "the cat sat on the mat.");
+  const QString two = ui->writeFile(deep + "/chapter one, second version.txt", "the cat sat on the mat.");
+  ui->listFiles({one, two});
+  Form1->Versioncomparison1->trigger();
+  Form1->show();
+  FileList->show();
+  QVERIFY(QTest::qWaitForWindowExposed(FileList));
+  ui->run();
+
+  QTableWidget* table = Form1->Results->StringGrid2;
+  QListWidget* list = FileList->CheckListBox1;
+  QCOMPARE(table->textElideMode(), Qt::ElideMiddle);
+  QVERIFY(!table->wordWrap());
+  QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
+  for (int row = 0; row < 2; ++row) {
+    const QString name = row == 0 ? one : two;
+    QCOMPARE(table->item(row, 0)->toolTip(), name);
+    QCOMPARE(list->item(row)->toolTip(), name);
+    // The names are wider than their places, which are as wide as the view.
+    QVERIFY(table->fontMetrics().horizontalAdvance(name) > table->columnWidth(0));
+    QCOMPARE(list->visualItemRect(list->item(row)).width(), list->viewport()->width());
+  }
+  const int narrow = table->columnWidth(0);
+  Form1->resize(Form1->width() + 300, Form1->height());
+  QTRY_COMPARE(table->columnWidth(0), narrow + 300);
+  QCOMPARE(table->columnWidth(1), 312);
+}
+
+void tst_TForm1::theFileListHasTheKeyboardAgainAfterARun_data() {
+  QTest::addColumn<bool>("withProgress");
+  QTest::newRow("short run") << false;
+  QTest::newRow("run with the progress dialog") << true;
+}
+
+// The list is disabled during a run, which takes the keyboard from it: once
+// the run has ended it has the keyboard again, in the window that was active.
+void tst_TForm1::theFileListHasTheKeyboardAgainAfterARun() {
+  QFETCH(bool, withProgress);
+  ui->listFiles({ui->writeFile("cat.txt", catText)});
+  Form1->show();
+  Form1->Files1->trigger();
+  QVERIFY(QTest::qWaitForWindowActive(FileList));
+  QVERIFY(FileList->CheckListBox1->hasFocus());
+  std::optional<HeldRun> held;
+  if (withProgress) held.emplace();
+  QSignalSpy ended(Form1, &TForm1::runEnded);
+  QTest::keyClick(FileList->CheckListBox1, Qt::Key_F5);
+  QVERIFY(Form1->Analysis->inProgress());
+  QVERIFY(!FileList->CheckListBox1->hasFocus());
+  if (withProgress) {
+    QTRY_VERIFY_WITH_TIMEOUT(Form1->RunProgress->isVisible(), 20000);
+    Form1->RunProgress->activateWindow();
+    QTRY_VERIFY(Form1->RunProgress->isActiveWindow());
+    held->release();
+  }
+  QVERIFY(ended.wait(20000));
+  QTRY_VERIFY(FileList->isActiveWindow());
+  QVERIFY(FileList->CheckListBox1->hasFocus());
+  QCOMPARE(Form1->Results->labeltypes->text(), QStringLiteral("7"));
+}
+
+// F5 is the program's: it runs from the file list window too, where files are
+// checked, and the Task menu shows it.
+void tst_TForm1::f5RunsFromTheFileListAndShowsInTheTaskMenu() {
+  QVERIFY(Form1->P1->actions().contains(Form1->Run1));
+  QCOMPARE(Form1->Run1->shortcut(), QKeySequence(Qt::Key_F5));
+  ui->listFiles({ui->writeFile("cat.txt", catText)});
+  FileList->CheckListBox1->item(0)->setCheckState(Qt::Unchecked);
+  Form1->show();
+  Form1->Files1->trigger();
+  QVERIFY(QTest::qWaitForWindowActive(FileList));
+  QTest::keyClick(FileList->CheckListBox1, Qt::Key_F5);
+  QCOMPARE(ui->fake.messages.size(), 1);
+  QCOMPARE(ui->fake.messages[0].text, QStringLiteral("You have to select at least one file from the file list."));
+}
+
+void tst_TForm1::everyWindowShowsTheProgramsIcon() {
+  for (QWidget* window : QList<QWidget*>{Form1, FileList, PhraseChart, WeightDlg, FilterDlg, OtherFuzzyDlg}) {
+    QVERIFY2(!window->windowIcon().isNull(), qPrintable(window->objectName()));
+    QVERIFY(!window->windowIcon().availableSizes().isEmpty());
+  }
 }
 
 QTEST_MAIN(tst_TForm1)

@@ -42,6 +42,8 @@ class tst_TWeightDlg : public QObject {
   void aLimitIsTakenWhenItsEditingEnds();
   void maximumBelowTheMinimumRises();
   void minimumOfZeroOrEmpty();
+  void theLimitsTakeDigitsOnly_data();
+  void theLimitsTakeDigitsOnly();
   void raisingTheMinimumRaisesALimitedMaximum();
   void twoPasses();
   void theDialogStaysWhereTheUserMovedIt();
@@ -168,6 +170,27 @@ void tst_TWeightDlg::minimumOfZeroOrEmpty() {
   QCOMPARE(iterlex::settings.minWords, 3);
   QCOMPARE(dialogMinWords, 3);
   QCOMPARE(shownLimits(), QStringLiteral("3 - unlimited"));
+}
+
+void tst_TWeightDlg::theLimitsTakeDigitsOnly_data() {
+  QTest::addColumn<bool>("maximum");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("minimum, letters around a digit") << false << "a3b" << "3";
+  QTest::newRow("minimum, a sign") << false << "-4" << "4";
+  QTest::newRow("maximum, letters between digits") << true << "1x2" << "12";
+  QTest::newRow("maximum, blanks and a point") << true << " 9.5" << "95";
+}
+
+void tst_TWeightDlg::theLimitsTakeDigitsOnly() {
+  QFETCH(bool, maximum);
+  QFETCH(QString, typed);
+  QFETCH(QString, shown);
+  if (maximum) QTest::mouseClick(WeightDlg->unlimitedBox, Qt::LeftButton);
+  QLineEdit* edit = maximum ? WeightDlg->maximumEdit : WeightDlg->minimumEdit;
+  retype(edit, typed);
+  QCOMPARE(edit->text(), shown);
+  QCOMPARE(maximum ? iterlex::settings.maxWords : iterlex::settings.minWords, shown.toInt());
 }
 
 void tst_TWeightDlg::raisingTheMinimumRaisesALimitedMaximum() {
