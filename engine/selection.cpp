@@ -215,9 +215,22 @@ class Pass {
     // starts, which tell without a look at the group whether the claims left
     // it any; else pairStart is none.
     uint32_t pairStart, pairEnd;
-    uint32_t longest;  // the group's longest phrase
+    uint32_t longest;  // the longest phrase the bound covers
   };
+  // A bound lowered to what the claims left of its group, with the times it was.
+  struct LoweredBound {
+    GroupBound bound;
+    uint32_t tightened;
+    bool operator<(const LoweredBound& other) const {
+      return bound.weight != other.bound.weight ? bound.weight < other.bound.weight
+                                                : bound.group > other.bound.group;
+    }
+  };
+  // The longest phrase of the group of the bound that may still claim.
+  uint32_t longestClaimable(const GroupBound& bound) const;
   static constexpr uint32_t none = UINT32_MAX;
+  // How often a group's bound may be lowered before its phrases are weighed.
+  static constexpr uint32_t maxTightenings = 8;
   struct Lighter {
     const PhraseRanking* ranking;
     bool operator()(const RankedPhrase& a, const RankedPhrase& b) const { return ranking->heavier(b, a); }
@@ -239,6 +252,8 @@ class Pass {
   std::priority_queue<RankedPhrase, std::vector<RankedPhrase>, Lighter> waiting{Lighter{&ranking}};
   std::vector<Rest> rests;
   std::vector<uint32_t> freeRests;
+  // Bounds lowered at their turn, to have a later one.
+  std::priority_queue<LoweredBound> lowered;
 };
 
 uint32_t Pass::claim(const RankedPhrase& p) {
@@ -402,7 +417,6 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
         }
         bounds.push_back(bound);
       }
-      ranking.boundsDone();
       std::sort(bounds.begin(), bounds.end(), [](const GroupBound& a, const GroupBound& b) {
         return a.weight != b.weight ? a.weight > b.weight : a.group < b.group;
       });
@@ -418,23 +432,38 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
   size_t nextHead = 0, nextBound = 0;
   const size_t turns = heads.size() + bounds.size() + 1;
   uint64_t done = 0;
-  while (nextHead < heads.size() || nextBound < bounds.size() || !waiting.empty()) {
+  while (nextHead < heads.size() || nextBound < bounds.size() || !lowered.empty() || !waiting.empty()) {
     if ((++done & 0x3FF) == 0) checkpoint(static_cast<double>(nextHead + nextBound) / turns);
     spendWork(1);
+    // The heaviest bound, of those sorted up front and those lowered since.
+    const bool fromLowered =
+        !lowered.empty() && (nextBound == bounds.size() || LoweredBound{bounds[nextBound], 0} < lowered.top());
+    const GroupBound* top =
+        fromLowered ? &lowered.top().bound : nextBound < bounds.size() ? &bounds[nextBound] : nullptr;
     // A bound goes before a phrase of the same weight: its phrases may tie.
-    if (nextBound < bounds.size() && (waiting.empty() || bounds[nextBound].weight >= waiting.top().weight)) {
-      const GroupBound& bound = bounds[nextBound++];
-      const uint32_t group = bound.group;
-      uint32_t longest;
-      if (bound.pairStart != none) {
-        // The shorter of the two free runs, found without the group.
-        longest = claimer.firstClaimed(bound.pairStart, bound.pairStart + bound.longest) - bound.pairStart;
-        if (longest == 0) continue;
-        longest = std::min(longest, claimer.firstClaimed(bound.pairEnd, bound.pairEnd + longest) - bound.pairEnd);
-        if (longest == 0) continue;
+    if (top && (waiting.empty() || top->weight >= waiting.top().weight)) {
+      GroupBound bound = *top;
+      uint32_t tightened = 0;
+      if (fromLowered) {
+        tightened = lowered.top().tightened;
+        lowered.pop();
       } else {
-        longest = longestClaimable(groups[group]);
-        if (longest == 0) continue;
+        ++nextBound;
+      }
+      const uint32_t group = bound.group;
+      const uint32_t longest = longestClaimable(bound);
+      if (longest == 0) continue;
+      // The claims left less of the group than its bound covers: a bound of
+      // what is left may be lower, and the group's turn later. Claims only
+      // grow, so no phrase of the group that may still claim is heavier.
+      if (longest < bound.longest && tightened < maxTightenings && ranking.cheapBound(group)) {
+        const double lower = ranking.upperBound(group, groups[group].shortest, longest);
+        if (lower < bound.weight) {
+          bound.weight = lower;
+          bound.longest = longest;
+          lowered.push({bound, tightened + 1});
+          continue;
+        }
       }
       std::vector<RankedPhrase> phrases = ranking.groupMembers(group, earlierCounts, 0, longest);
       if (phrases.empty()) continue;
@@ -457,7 +486,18 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
     }
     queueNext(p, earlierCounts);
   }
+  ranking.boundsDone();
   return claims;
+}
+
+uint32_t Pass::longestClaimable(const GroupBound& bound) const {
+  if (bound.pairStart == none) return longestClaimable(groups[bound.group]);
+  // The shorter of the two free runs, found without the group.
+  const uint32_t first = claimer.firstClaimed(bound.pairStart, bound.pairStart + bound.longest) - bound.pairStart;
+  if (first == 0) return 0;
+  const uint32_t longest =
+      std::min(first, claimer.firstClaimed(bound.pairEnd, bound.pairEnd + first) - bound.pairEnd);
+  return longest < groups[bound.group].shortest ? 0 : longest;
 }
 
 void Pass::leaveUnmatched() const {
