@@ -540,11 +540,14 @@ SelectedPhrases selectPhrases(const RunIndex& index, const LargeVector<PhraseGro
       selected.claimedFrom.push_back(static_cast<uint32_t>(selected.claimed.size()));
     }
     current.leaveUnmatched();
-    PassCounts passCounts;
-    for (const Pass::Claim& claim : claims)
-      passCounts[phraseKey(groups[claim.phrase.group].start, claim.phrase.length)] = claim.count;
-    counts.push_back(std::move(passCounts));
-    if (pass + 1 < settings.passes) continue;
+    if (pass + 1 < settings.passes) {
+      // The next pass weighs with the counts of this one.
+      PassCounts passCounts;
+      for (const Pass::Claim& claim : claims)
+        passCounts[phraseKey(groups[claim.phrase.group].start, claim.phrase.length)] = claim.count;
+      counts.push_back(std::move(passCounts));
+      continue;
+    }
     corpus.phrases.reserve(claims.size());
     for (const Pass::Claim& claim : claims) {
       selected.groupOfPhrase.push_back(claim.phrase.group);
