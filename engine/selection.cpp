@@ -29,6 +29,17 @@ uint32_t filesToVisit(const Corpus& c) {
 
 uint32_t fileStart(const Corpus& c, uint32_t f) { return c.indexOf(c.files[f].firstToken); }
 
+// Whether every file that ends before the corpus does ends its last sentence
+// with a sentence delimiter, so that no sentence runs from one file into the
+// next.
+bool sentencesWithinFiles(const Corpus& c) {
+  for (uint32_t f = 1; f < c.fileCount; ++f) {
+    const uint32_t start = fileStart(c, f);
+    if (start > 0 && start < c.tokenCount && !isSentenceDelimiter(c.tokens[start - 1])) return false;
+  }
+  return true;
+}
+
 // The file that holds token i.
 uint32_t fileOf(const Corpus& c, uint32_t i) {
   uint32_t lo = 0, hi = c.fileCount;  // the answer is the last file whose start is at or before i
@@ -526,7 +537,16 @@ SelectedPhrases selectPhrases(const RunIndex& index, const LargeVector<PhraseGro
   const OccurrenceTest test(settings.fuzzyLevel);
   const Sentences sentences(c, test);
   const bool perFile = settings.versionComparison;
-  PhraseRanking ranking(c, index, groups, test, sentences, settings.weightFunction, perFile, filesToVisit(c));
+  const uint32_t visitedFiles = filesToVisit(c);
+  PhraseRanking ranking(c, index, groups, test, sentences, settings.weightFunction, perFile, visitedFiles);
+  // The final marking takes again what the last pass claimed when the pass
+  // claimed over the whole corpus. File by file it does too when every
+  // phrase that claimed took two or more occurrences (two files or more) and
+  // every occurrence's sentence is the same whether cut off at its file's
+  // bounds or not: the final marking then visits each file's occurrences in
+  // the same order, on the same free tokens, with the same test.
+  const bool finalTakesLastPass =
+      !perFile || (visitedFiles >= 2 && (test.acceptsEverything() || sentencesWithinFiles(c)));
   enterStage(RunStage::Selecting);
   std::vector<PassCounts> counts;
   for (int32_t pass = 0; pass < settings.passes; ++pass) {
@@ -534,7 +554,7 @@ SelectedPhrases selectPhrases(const RunIndex& index, const LargeVector<PhraseGro
                                 static_cast<double>(pass + 1) / settings.passes);
     Pass current(c, index, groups, ranking, sentences, test, perFile);
     const std::vector<Pass::Claim> claims = current.run(counts);
-    if (!perFile && pass + 1 == settings.passes) {
+    if (finalTakesLastPass && pass + 1 == settings.passes) {
       selected.claimed = std::move(current.claimedStarts);
       for (const Pass::Claim& claim : claims) selected.claimedFrom.push_back(claim.firstClaimed);
       selected.claimedFrom.push_back(static_cast<uint32_t>(selected.claimed.size()));
