@@ -269,10 +269,6 @@ std::vector<RankedPhrase> PhraseRanking::groupMembers(uint32_t group, const std:
   return members;
 }
 
-bool PhraseRanking::cheapBound(uint32_t group) const {
-  return weights.active() != WeightFunction::probabilisticB || groups[group].occurrences() <= 64;
-}
-
 void PhraseRanking::boundsDone() {
   boundSums.clear();
   boundsReady = false;

@@ -81,9 +81,6 @@ class PhraseRanking {
   // tokens exceeds, in the first pass: at least the weight that
   // WeightCalculator gives any of them, to the last bit.
   double upperBound(uint32_t group, uint32_t shortest, uint32_t longest);
-  // Whether upperBound takes constant time for the group (it walks the
-  // group's tokens and counts for probabilistic-b).
-  bool cheapBound(uint32_t group) const;
   // Frees what the bounds needed, once the pass that orders by them is done.
   void boundsDone();
   // Whether a goes before b in the order of the pass they were ranked for.

@@ -411,6 +411,7 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
     const ProgressSpan weighing(0.0, 0.4);
     if (ranking.hasBounds(earlierCounts)) {
       const bool needsTwo = !perFile || visitedFiles >= 2;
+      bool pairs = false;
       bounds.reserve(groups.size());
       for (uint32_t g = 0; g < groups.size(); ++g) {
         if ((g & 0xFFFF) == 0) checkpoint(static_cast<double>(g) / groups.size());
@@ -425,12 +426,15 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
           if (perFile && fileOf(c, group.earliestStart) == fileOf(c, group.latestStart)) continue;
           bound.pairStart = group.earliestStart;
           bound.pairEnd = group.latestStart;
+          pairs = true;
         }
         bounds.push_back(bound);
       }
       std::sort(bounds.begin(), bounds.end(), [](const GroupBound& a, const GroupBound& b) {
         return a.weight != b.weight ? a.weight > b.weight : a.group < b.group;
       });
+      // Only the bounds of groups of two are lowered later on.
+      if (!pairs) ranking.boundsDone();
     } else {
       heads = ranking.groupHeads(earlierCounts);
     }
@@ -467,7 +471,7 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
       // The claims left less of the group than its bound covers: a bound of
       // what is left may be lower, and the group's turn later. Claims only
       // grow, so no phrase of the group that may still claim is heavier.
-      if (longest < bound.longest && tightened < maxTightenings && ranking.cheapBound(group)) {
+      if (bound.pairStart != none && longest < bound.longest && tightened < maxTightenings) {
         const double lower = ranking.upperBound(group, groups[group].shortest, longest);
         if (lower < bound.weight) {
           bound.weight = lower;
