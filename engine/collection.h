@@ -81,7 +81,7 @@ class PhraseRanking {
   // tokens exceeds, in the first pass: at least the weight that
   // WeightCalculator gives any of them, to the last bit.
   double upperBound(uint32_t group, uint32_t shortest, uint32_t longest);
-  // Frees what the bounds needed, once every group has its bound.
+  // Frees what the bounds needed, once the pass that orders by them is done.
   void boundsDone();
   // Whether a goes before b in the order of the pass they were ranked for.
   bool heavier(const RankedPhrase& a, const RankedPhrase& b) const;

@@ -29,6 +29,17 @@ uint32_t filesToVisit(const Corpus& c) {
 
 uint32_t fileStart(const Corpus& c, uint32_t f) { return c.indexOf(c.files[f].firstToken); }
 
+// Whether every file that ends before the corpus does ends its last sentence
+// with a sentence delimiter, so that no sentence runs from one file into the
+// next.
+bool sentencesWithinFiles(const Corpus& c) {
+  for (uint32_t f = 1; f < c.fileCount; ++f) {
+    const uint32_t start = fileStart(c, f);
+    if (start > 0 && start < c.tokenCount && !isSentenceDelimiter(c.tokens[start - 1])) return false;
+  }
+  return true;
+}
+
 // The file that holds token i.
 uint32_t fileOf(const Corpus& c, uint32_t i) {
   uint32_t lo = 0, hi = c.fileCount;  // the answer is the last file whose start is at or before i
@@ -215,9 +226,22 @@ class Pass {
     // starts, which tell without a look at the group whether the claims left
     // it any; else pairStart is none.
     uint32_t pairStart, pairEnd;
-    uint32_t longest;  // the group's longest phrase
+    uint32_t longest;  // the longest phrase the bound covers
   };
+  // A bound lowered to what the claims left of its group, with the times it was.
+  struct LoweredBound {
+    GroupBound bound;
+    uint32_t tightened;
+    bool operator<(const LoweredBound& other) const {
+      return bound.weight != other.bound.weight ? bound.weight < other.bound.weight
+                                                : bound.group > other.bound.group;
+    }
+  };
+  // The longest phrase of the group of the bound that may still claim.
+  uint32_t longestClaimable(const GroupBound& bound) const;
   static constexpr uint32_t none = UINT32_MAX;
+  // How often a group's bound may be lowered before its phrases are weighed.
+  static constexpr uint32_t maxTightenings = 8;
   struct Lighter {
     const PhraseRanking* ranking;
     bool operator()(const RankedPhrase& a, const RankedPhrase& b) const { return ranking->heavier(b, a); }
@@ -239,6 +263,8 @@ class Pass {
   std::priority_queue<RankedPhrase, std::vector<RankedPhrase>, Lighter> waiting{Lighter{&ranking}};
   std::vector<Rest> rests;
   std::vector<uint32_t> freeRests;
+  // Bounds lowered at their turn, to have a later one.
+  std::priority_queue<LoweredBound> lowered;
 };
 
 uint32_t Pass::claim(const RankedPhrase& p) {
@@ -385,6 +411,7 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
     const ProgressSpan weighing(0.0, 0.4);
     if (ranking.hasBounds(earlierCounts)) {
       const bool needsTwo = !perFile || visitedFiles >= 2;
+      bool pairs = false;
       bounds.reserve(groups.size());
       for (uint32_t g = 0; g < groups.size(); ++g) {
         if ((g & 0xFFFF) == 0) checkpoint(static_cast<double>(g) / groups.size());
@@ -399,13 +426,15 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
           if (perFile && fileOf(c, group.earliestStart) == fileOf(c, group.latestStart)) continue;
           bound.pairStart = group.earliestStart;
           bound.pairEnd = group.latestStart;
+          pairs = true;
         }
         bounds.push_back(bound);
       }
-      ranking.boundsDone();
       std::sort(bounds.begin(), bounds.end(), [](const GroupBound& a, const GroupBound& b) {
         return a.weight != b.weight ? a.weight > b.weight : a.group < b.group;
       });
+      // Only the bounds of groups of two are lowered later on.
+      if (!pairs) ranking.boundsDone();
     } else {
       heads = ranking.groupHeads(earlierCounts);
     }
@@ -418,23 +447,38 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
   size_t nextHead = 0, nextBound = 0;
   const size_t turns = heads.size() + bounds.size() + 1;
   uint64_t done = 0;
-  while (nextHead < heads.size() || nextBound < bounds.size() || !waiting.empty()) {
+  while (nextHead < heads.size() || nextBound < bounds.size() || !lowered.empty() || !waiting.empty()) {
     if ((++done & 0x3FF) == 0) checkpoint(static_cast<double>(nextHead + nextBound) / turns);
     spendWork(1);
+    // The heaviest bound, of those sorted up front and those lowered since.
+    const bool fromLowered =
+        !lowered.empty() && (nextBound == bounds.size() || LoweredBound{bounds[nextBound], 0} < lowered.top());
+    const GroupBound* top =
+        fromLowered ? &lowered.top().bound : nextBound < bounds.size() ? &bounds[nextBound] : nullptr;
     // A bound goes before a phrase of the same weight: its phrases may tie.
-    if (nextBound < bounds.size() && (waiting.empty() || bounds[nextBound].weight >= waiting.top().weight)) {
-      const GroupBound& bound = bounds[nextBound++];
-      const uint32_t group = bound.group;
-      uint32_t longest;
-      if (bound.pairStart != none) {
-        // The shorter of the two free runs, found without the group.
-        longest = claimer.firstClaimed(bound.pairStart, bound.pairStart + bound.longest) - bound.pairStart;
-        if (longest == 0) continue;
-        longest = std::min(longest, claimer.firstClaimed(bound.pairEnd, bound.pairEnd + longest) - bound.pairEnd);
-        if (longest == 0) continue;
+    if (top && (waiting.empty() || top->weight >= waiting.top().weight)) {
+      GroupBound bound = *top;
+      uint32_t tightened = 0;
+      if (fromLowered) {
+        tightened = lowered.top().tightened;
+        lowered.pop();
       } else {
-        longest = longestClaimable(groups[group]);
-        if (longest == 0) continue;
+        ++nextBound;
+      }
+      const uint32_t group = bound.group;
+      const uint32_t longest = longestClaimable(bound);
+      if (longest == 0) continue;
+      // The claims left less of the group than its bound covers: a bound of
+      // what is left may be lower, and the group's turn later. Claims only
+      // grow, so no phrase of the group that may still claim is heavier.
+      if (bound.pairStart != none && longest < bound.longest && tightened < maxTightenings) {
+        const double lower = ranking.upperBound(group, groups[group].shortest, longest);
+        if (lower < bound.weight) {
+          bound.weight = lower;
+          bound.longest = longest;
+          lowered.push({bound, tightened + 1});
+          continue;
+        }
       }
       std::vector<RankedPhrase> phrases = ranking.groupMembers(group, earlierCounts, 0, longest);
       if (phrases.empty()) continue;
@@ -457,7 +501,18 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
     }
     queueNext(p, earlierCounts);
   }
+  ranking.boundsDone();
   return claims;
+}
+
+uint32_t Pass::longestClaimable(const GroupBound& bound) const {
+  if (bound.pairStart == none) return longestClaimable(groups[bound.group]);
+  // The shorter of the two free runs, found without the group.
+  const uint32_t first = claimer.firstClaimed(bound.pairStart, bound.pairStart + bound.longest) - bound.pairStart;
+  if (first == 0) return 0;
+  const uint32_t longest =
+      std::min(first, claimer.firstClaimed(bound.pairEnd, bound.pairEnd + first) - bound.pairEnd);
+  return longest < groups[bound.group].shortest ? 0 : longest;
 }
 
 void Pass::leaveUnmatched() const {
@@ -486,7 +541,16 @@ SelectedPhrases selectPhrases(const RunIndex& index, const LargeVector<PhraseGro
   const OccurrenceTest test(settings.fuzzyLevel);
   const Sentences sentences(c, test);
   const bool perFile = settings.versionComparison;
-  PhraseRanking ranking(c, index, groups, test, sentences, settings.weightFunction, perFile, filesToVisit(c));
+  const uint32_t visitedFiles = filesToVisit(c);
+  PhraseRanking ranking(c, index, groups, test, sentences, settings.weightFunction, perFile, visitedFiles);
+  // The final marking takes again what the last pass claimed when the pass
+  // claimed over the whole corpus. File by file it does too when every
+  // phrase that claimed took two or more occurrences (two files or more) and
+  // every occurrence's sentence is the same whether cut off at its file's
+  // bounds or not: the final marking then visits each file's occurrences in
+  // the same order, on the same free tokens, with the same test.
+  const bool finalTakesLastPass =
+      !perFile || (visitedFiles >= 2 && (test.acceptsEverything() || sentencesWithinFiles(c)));
   enterStage(RunStage::Selecting);
   std::vector<PassCounts> counts;
   for (int32_t pass = 0; pass < settings.passes; ++pass) {
@@ -494,17 +558,20 @@ SelectedPhrases selectPhrases(const RunIndex& index, const LargeVector<PhraseGro
                                 static_cast<double>(pass + 1) / settings.passes);
     Pass current(c, index, groups, ranking, sentences, test, perFile);
     const std::vector<Pass::Claim> claims = current.run(counts);
-    if (!perFile && pass + 1 == settings.passes) {
+    if (finalTakesLastPass && pass + 1 == settings.passes) {
       selected.claimed = std::move(current.claimedStarts);
       for (const Pass::Claim& claim : claims) selected.claimedFrom.push_back(claim.firstClaimed);
       selected.claimedFrom.push_back(static_cast<uint32_t>(selected.claimed.size()));
     }
     current.leaveUnmatched();
-    PassCounts passCounts;
-    for (const Pass::Claim& claim : claims)
-      passCounts[phraseKey(groups[claim.phrase.group].start, claim.phrase.length)] = claim.count;
-    counts.push_back(std::move(passCounts));
-    if (pass + 1 < settings.passes) continue;
+    if (pass + 1 < settings.passes) {
+      // The next pass weighs with the counts of this one.
+      PassCounts passCounts;
+      for (const Pass::Claim& claim : claims)
+        passCounts[phraseKey(groups[claim.phrase.group].start, claim.phrase.length)] = claim.count;
+      counts.push_back(std::move(passCounts));
+      continue;
+    }
     corpus.phrases.reserve(claims.size());
     for (const Pass::Claim& claim : claims) {
       selected.groupOfPhrase.push_back(claim.phrase.group);

@@ -26,9 +26,9 @@ class RunIndex;
 // claims leave them. Does nothing before the first run has found phrases.
 struct SelectedPhrases {
   std::vector<uint32_t> groupOfPhrase;  // the group of each phrase of corpus.phrases
-  // In the claims over the whole corpus, the starts of the occurrences each
-  // phrase claimed in the last pass: phrase i's are claimed[claimedFrom[i] ..
-  // claimedFrom[i + 1]). Empty for the claims file by file.
+  // When the final marking takes exactly what the last pass claimed, the
+  // starts of the occurrences each phrase claimed in it: phrase i's are
+  // claimed[claimedFrom[i] .. claimedFrom[i + 1]). Else empty.
   std::vector<uint32_t> claimed, claimedFrom;
 };
 SelectedPhrases selectPhrases(const RunIndex& index, const LargeVector<PhraseGroup>& groups);
@@ -37,9 +37,9 @@ SelectedPhrases selectPhrases(const RunIndex& index, const LargeVector<PhraseGro
 // claims again, in order, on a freed corpus, its free occurrences anywhere in
 // the corpus (whatever the task, with no minimum); the tokens' claim states
 // are set from these claims, then counted as countUnmatched does. groups and
-// selected are those of the passes. In the claims over the whole corpus this
-// takes again exactly the occurrences the last pass claimed, and they are
-// taken from selected.
+// selected are those of the passes. Where this takes again exactly the
+// occurrences the last pass claimed (see selectPhrases), they are taken from
+// selected.
 void markFinal(const RunIndex& index, const LargeVector<PhraseGroup>& groups, const SelectedPhrases& selected);
 
 // Recounts corpus.unmatchedTokens and every file's unmatched from the tokens'

@@ -64,6 +64,20 @@ TEST_F(SelectionTest, VersionComparisonAndEmptyFiles) {
   EXPECT_EQ(countOf("a b"), 2u);
 }
 
+TEST_F(SelectionTest, VersionComparisonMarksWithTheWholeSentenceAcrossFiles) {
+  settings.versionComparison = true;
+  settings.fuzzyLevel = 100;
+  analyse({"a b.", "a b."});
+  EXPECT_EQ(countOf("a b"), 2u);
+  EXPECT_EQ(claims(), (std::vector<int>{2, 0x11, 1, 2, 0x11, 1}));
+  // With no full stop the first file's last sentence runs on into the
+  // second: the claims file by file cut it off at the file's start and take
+  // "a b" there, the final marking sees the whole sentence and leaves it.
+  analyse({"a b. c a b", "a b.", "a b."});
+  EXPECT_EQ(countOf("a b"), 3u);
+  EXPECT_EQ(claims(), (std::vector<int>{2, 0x11, 1, 1, 1, 1, 1, 1, 1, 2, 0x11, 1}));
+}
+
 TEST_F(SelectionTest, VersionComparisonWithOneFileKeepsASingleOccurrenceUnmarked) {
   settings.versionComparison = true;
   setWeightFunction(WeightFunction::phraseLength);
