@@ -235,5 +235,70 @@ TEST_F(PairsTest, RandomCorporaEqualTwoFileRuns) {
   }
 }
 
+// Texts that share passages: sentences made of passages drawn from a common
+// pool and of loose words, so that pairs hold phrases of many lengths that
+// overlap and compete, with capitals, numbers, punctuation, Latin-1 bytes,
+// invalid UTF-8, byte 0 and forms that fold alike but read differently.
+std::string sharingText(std::mt19937& random, const std::vector<std::vector<std::string>>& passages,
+                        const std::vector<std::string>& words) {
+  std::string text;
+  const size_t pieces = random() % 8 == 0 ? random() % 2 : random() % 24;
+  for (size_t k = 0; k < pieces; ++k) {
+    if (random() % 3 == 0) {
+      for (const std::string& w : passages[random() % passages.size()]) text += w + " ";
+    } else {
+      text += words[random() % words.size()] + (random() % 6 ? " " : "\n");
+    }
+    if (random() % 5 == 0) text += random() % 2 ? ". " : "; ";
+  }
+  return text;
+}
+
+// Every pair against its own two-file run, on many random corpora with
+// random settings and byte classes; most pairs must come from the index.
+TEST_F(PairsTest, IndexedPairsEqualTwoFileRunsOnRandomCorpora) {
+  std::mt19937 random(2024);
+  const std::vector<std::string> words = {
+      "the", "The", "THE", "cat", "Cat", "sat", "on", "mat", "and", "And", "a", "x1", "42", ",", "(", ")", "-",
+      "caf\xe9", "CAF\xc9", "caf\xc3\xa9", "\xc3\x89t\xc3\xa9", "Stra\xc3\x9f" "e", "STRASSE", "\xff", "\xc3",
+      "\xe2\x84\xaa", "k", "K", std::string("n\0ul", 4), "it's", "a\\b", "ab"};
+  // Iota and the combining iota subscript fold alike, but only one is a
+  // letter: which the type's text is depends on the files a run reads.
+  const std::vector<std::string> unsure = {"\xce\xb9", "\xcd\x85"};
+  const int fuzzyLevels[] = {0, 0, 0, 0, 1, 30, 50, 60, 75, 85, 95, 99, 100};
+  const CharClass classes[] = {PartOfToken, Ignored, AtomicToken, WhiteSpace, TokenDelimiter, SentenceDelimiter};
+  uint64_t pairs = 0, ownRuns = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    resetEngineState();
+    settings.caseSensitive = random() % 4 == 0;
+    setFuzzyLevel(fuzzyLevels[random() % std::size(fuzzyLevels)]);
+    setMinWords(1 + static_cast<int32_t>(random() % 4));
+    setMaxWordsOrUnlimited(random() % 2 == 0, 1 + static_cast<int32_t>(random() % 6));
+    setPasses(1 + static_cast<int32_t>(random() % 2));
+    setWeightFunction(allWeightFunctions[random() % std::size(allWeightFunctions)]);
+    // Now and then some bytes change class: letters, punctuation, the blank, byte 0.
+    for (int change = random() % 4 == 0 ? 1 + static_cast<int>(random() % 3) : 0; change > 0; --change) {
+      const unsigned char bytes[] = {0, 0, 'a', 'A', 'e', 'k', ',', '.', ' ', '-', '\\', 0xC3, 0xE9};
+      inputFilter[bytes[random() % std::size(bytes)]] = classes[random() % std::size(classes)];
+    }
+    std::vector<std::string> vocabulary = words;
+    if (trial % 8 == 7) vocabulary.insert(vocabulary.end(), unsure.begin(), unsure.end());
+    std::vector<std::vector<std::string>> passages(6);
+    for (auto& passage : passages)
+      for (size_t w = 2 + random() % 7; w > 0; --w) passage.push_back(vocabulary[random() % vocabulary.size()]);
+    const size_t fileCount = 2 + random() % 4;
+    std::vector<std::string> files;
+    for (size_t f = 0; f < fileCount; ++f)
+      files.push_back(dir.write(std::string("r").append(std::to_string(trial)).append("-").append(std::to_string(f)),
+                                sharingText(random, passages, vocabulary)));
+    const PairTable table = compare(files, 1 + trial % 2);
+    pairs += table.pairs.size();
+    ownRuns += table.ownRuns;
+    expectTableOfTwoFileRuns(files, table, "trial " + std::to_string(trial));
+    if (HasFailure()) break;
+  }
+  EXPECT_LT(ownRuns * 3, pairs) << ownRuns << " of " << pairs << " pairs were run on their own";
+}
+
 }  // namespace
 }  // namespace iterlex
