@@ -84,16 +84,6 @@ double parsePairThreshold(const std::string& text) {
   badValue("--pair-threshold", text, "a number from 0 to 100");
 }
 
-struct ClassName {
-  const char* name;
-  CharClass charClass;
-};
-constexpr ClassName classNames[] = {
-    {"part-of-token", PartOfToken},   {"ignored", Ignored},
-    {"atomic-token", AtomicToken},    {"white-space", WhiteSpace},
-    {"token-delimiter", TokenDelimiter}, {"sentence-delimiter", SentenceDelimiter},
-};
-
 std::optional<unsigned char> parseByte(const std::string& text) {
   std::optional<int32_t> value;
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
@@ -111,11 +101,8 @@ std::pair<unsigned char, CharClass> parseByteClass(const std::string& text) {
   const size_t colon = text.find(':');
   if (colon == std::string::npos) badValue("--byte-class", text, expected);
   const auto byte = parseByte(text.substr(0, colon));
-  const std::string className = text.substr(colon + 1);
-  if (byte) {
-    for (const ClassName& c : classNames)
-      if (className == c.name) return {*byte, c.charClass};
-  }
+  const auto charClass = exchange::charClassNamed(text.substr(colon + 1));
+  if (byte && charClass) return {*byte, *charClass};
   badValue("--byte-class", text, expected);
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -186,7 +187,12 @@ Status forEachPagedFile(Visit visit) {
 
 }  // namespace
 
-std::string markedTextPageName(const std::string& name) { return name + ".html"; }
+std::string markedTextPageName(const std::string& name, const std::string& folder) {
+  if (folder.empty()) return name + ".html";
+  const size_t slash = name.rfind('/');
+  const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+  return (std::filesystem::path(folder) / (last + ".html")).string();
+}
 
 std::vector<PlannedOutput> markedTextOutputs() {
   std::vector<PlannedOutput> outputs;
@@ -198,13 +204,14 @@ std::vector<PlannedOutput> markedTextOutputs() {
   return outputs;
 }
 
-Status addMarkedTexts(OutputSet& outputs, std::vector<std::string>* pageNames, const std::atomic<bool>* cancel) {
+Status addMarkedTexts(OutputSet& outputs, std::vector<std::string>* pageNames, const std::atomic<bool>* cancel,
+                      const std::string& folder) {
   if (!hasResults()) return Status::failure(StatusCode::NoResults, {}, "There are no results to write yet");
 
   std::vector<std::string> pages;
   const Status added = forEachPagedFile([&](const filedata& file, const token* end) {
     if (cancel && cancel->load(std::memory_order_relaxed)) return Status::cancelled();
-    pages.push_back(markedTextPageName(file.name));
+    pages.push_back(markedTextPageName(file.name, folder));
     return outputs.add(pages.back(), [&](std::FILE* page) {
       auto writer = std::make_unique<PageWriter>(page, cancel);  // its buffer is large for the stack
       return writer->write(file, file.firstToken, end);

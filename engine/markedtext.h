@@ -16,8 +16,9 @@ namespace iterlex {
 // What the user is told a marked-text page is, when it would overwrite an input.
 inline constexpr const char* markedTextPageWhat = "its marked-text page";
 
-// The name of the marked-text page of the input file name: name + ".html".
-std::string markedTextPageName(const std::string& name);
+// The name of the marked-text page of the input file name: name + ".html";
+// with a folder given, the last component of name + ".html" in that folder.
+std::string markedTextPageName(const std::string& name, const std::string& folder = {});
 
 // The pages writeMarkedTexts would write now, one per input file of the last
 // run that holds tokens, each with markedTextPageWhat; none before the first run.
@@ -41,10 +42,11 @@ std::vector<PlannedOutput> markedTextOutputs();
 Status writeMarkedTexts(std::vector<std::string>* pages = nullptr);
 
 // As writeMarkedTexts, but the pages join outputs, to be put in place when the
-// caller commits it. Between pages, a set cancel flag stops the writer with
+// caller commits it, and with a folder given they go into that folder (see
+// markedTextPageName). Between pages, a set cancel flag stops the writer with
 // Cancelled. After any failure outputs may hold some of the pages: the caller
 // abandons it.
 Status addMarkedTexts(OutputSet& outputs, std::vector<std::string>* pages = nullptr,
-                      const std::atomic<bool>* cancel = nullptr);
+                      const std::atomic<bool>* cancel = nullptr, const std::string& folder = {});
 
 }  // namespace iterlex

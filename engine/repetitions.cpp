@@ -50,21 +50,29 @@ class PreviousRun {
   DecoderState keptDecoder;
 };
 
+// Where the Morphs word list of a run goes.
+std::string wordListName(const RunFiles& files) {
+  if (files.folder.empty()) return morphsFileName;
+  return (std::filesystem::path(files.folder) / morphsFileName).string();
+}
+
 // Reads the inputs, or in the Morphs task their word types as sentences: the
-// word list joins the run's outputs and is read from memory, so that it takes
-// its place only with the rest of the run's files.
-Status readInput(const std::vector<Input>& inputs, bool morphs, OutputSet& outputs) {
+// word list joins the run's outputs, when it is written, and is read from
+// memory, so that it takes its place only with the rest of the run's files.
+Status readInput(const std::vector<Input>& inputs, bool morphs, const RunFiles& files, OutputSet& outputs) {
   {
     const ProgressSpan reading(0.0, morphs ? 0.6 : 1.0);
     if (Status status = readCorpus(inputs); !status.ok()) return status;
   }
   if (morphs) {
     const auto words = std::make_shared<const std::string>(morphsWordList());
-    const Status added = outputs.add(morphsFileName, [&](std::FILE* out) {
-      std::fwrite(words->data(), 1, words->size(), out);
-      return Status{};
-    });
-    if (!added.ok()) return added;
+    if (files.wordList) {
+      const Status added = outputs.add(wordListName(files), [&](std::FILE* out) {
+        std::fwrite(words->data(), 1, words->size(), out);
+        return Status{};
+      });
+      if (!added.ok()) return added;
+    }
     const ProgressSpan readingWords(0.6, 1.0);
     if (Status status = readCorpus({Input{morphsFileName, words}}); !status.ok()) return status;
   } else {
@@ -115,19 +123,20 @@ std::string fullName(const std::string& name) {
 
 // Writes the marked-text pages into pages, or abandons the set when one cannot
 // be written or the run is cancelled between pages.
-Status addRunPages(OutputSet& pages, const RunControl* control) {
-  Status status = addMarkedTexts(pages, nullptr, control ? control->cancel : nullptr);
+Status addRunPages(OutputSet& pages, const RunControl* control, const std::string& folder) {
+  Status status = addMarkedTexts(pages, nullptr, control ? control->cancel : nullptr, folder);
   if (!status.ok()) pages.abandon();
   return status;
 }
 
 // Puts the run's files in place when the run owns them, and tells the outcome
 // which pages were written or where they failed.
-void finishOutputs(RunOutcome& outcome, Status prepared, OutputSet* ownOutputs) {
+void finishOutputs(RunOutcome& outcome, Status prepared, OutputSet* ownOutputs, const RunFiles& files) {
   if (prepared.ok() && ownOutputs) {
     prepared = ownOutputs->commit();
+    const std::string wordList = fullName(wordListName(files));
     for (auto name = ownOutputs->committed().rbegin(); name != ownOutputs->committed().rend(); ++name)
-      if (*name != fullName(morphsFileName)) outcome.pageNames.push_back(*name);
+      if (*name != wordList) outcome.pageNames.push_back(*name);
   }
   if (!prepared.ok()) outcome.pagesFolder = folderOf(prepared.path);
   outcome.pages = std::move(prepared);
@@ -136,10 +145,16 @@ void finishOutputs(RunOutcome& outcome, Status prepared, OutputSet* ownOutputs) 
 }  // namespace
 
 std::vector<PlannedOutput> runOutputs(const std::vector<std::string>& fileNames, bool morphs, bool writePages) {
+  RunFiles files;
+  files.pages = writePages;
+  return runOutputs(fileNames, morphs, files);
+}
+
+std::vector<PlannedOutput> runOutputs(const std::vector<std::string>& names, bool morphs, const RunFiles& files) {
   std::vector<PlannedOutput> outputs;
-  if (morphs) outputs.push_back({morphsFileName, morphsWordListWhat});
-  for (const std::string& page : morphs ? std::vector<std::string>{morphsFileName} : fileNames) {
-    if (writePages) outputs.push_back({markedTextPageName(page), markedTextPageWhat});
+  if (morphs && files.wordList) outputs.push_back({wordListName(files), morphsWordListWhat});
+  for (const std::string& page : morphs ? std::vector<std::string>{morphsFileName} : names) {
+    if (files.pages) outputs.push_back({markedTextPageName(page, files.folder), markedTextPageWhat});
   }
   return outputs;
 }
@@ -154,13 +169,20 @@ RunOutcome runAnalysis(const std::vector<std::string>& fileNames, double* perFil
 
 RunOutcome runAnalysis(const std::vector<Input>& inputs, double* perFile, bool morphs, bool writePages,
                        const RunControl* control, OutputSet* pages) {
+  RunFiles files;
+  files.pages = writePages;
+  return runAnalysis(inputs, perFile, morphs, files, control, pages);
+}
+
+RunOutcome runAnalysis(const std::vector<Input>& inputs, double* perFile, bool morphs, const RunFiles& files,
+                       const RunControl* control, OutputSet* pages) {
   std::vector<std::string> fileNames;  // the inputs that are files; the others cannot be written over
   std::vector<std::string> names;
   for (const Input& input : inputs) {
     if (!input.text) fileNames.push_back(input.name);
     names.push_back(input.name);
   }
-  if (Status spared = checkInputsSpared(fileNames, runOutputs(names, morphs, writePages)); !spared.ok()) {
+  if (Status spared = checkInputsSpared(fileNames, runOutputs(names, morphs, files)); !spared.ok()) {
     RunOutcome outcome;
     outcome.status = std::move(spared);
     return outcome;
@@ -175,7 +197,7 @@ RunOutcome runAnalysis(const std::vector<Input>& inputs, double* perFile, bool m
   Status pagesPrepared;
   try {
     enterStage(RunStage::Reading);
-    if (Status status = readInput(inputs, morphs, outputs); !status.ok()) {
+    if (Status status = readInput(inputs, morphs, files, outputs); !status.ok()) {
       outputs.abandon();
       previous.restore();
       RunOutcome failed;
@@ -183,9 +205,9 @@ RunOutcome runAnalysis(const std::vector<Input>& inputs, double* perFile, bool m
       return failed;
     }
     analyse(similarities);
-    if (writePages) {
+    if (files.pages) {
       enterStage(RunStage::Pages);
-      pagesPrepared = addRunPages(outputs, control);
+      pagesPrepared = addRunPages(outputs, control, files.folder);
       if (pagesPrepared.code == StatusCode::Cancelled) throw RunCancelled{};
     }
     checkCancel();
@@ -203,7 +225,7 @@ RunOutcome runAnalysis(const std::vector<Input>& inputs, double* perFile, bool m
   outcome.repetitiveness = results.repetitiveness;
   if (perFile) std::copy(similarities.begin(), similarities.end(), perFile);
   outcome.figures = currentRunFigures(std::move(similarities));
-  finishOutputs(outcome, std::move(pagesPrepared), pages ? nullptr : &ownOutputs);
+  finishOutputs(outcome, std::move(pagesPrepared), pages ? nullptr : &ownOutputs, files);
   return outcome;
 }
 

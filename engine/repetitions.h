@@ -35,11 +35,23 @@ struct RunOutcome {
 // The name of the intermediate file of the Morphs task, in the working directory.
 inline constexpr const char* morphsFileName = "words.txt";
 
+// Which files a run writes, and where.
+struct RunFiles {
+  bool pages = true;     // the marked-text pages
+  bool wordList = true;  // in the Morphs task, "words.txt"
+  // Empty: every page beside its input and "words.txt" in the working
+  // directory. Otherwise all of them in this folder: the page of an input under
+  // the last component of the input's name with ".html" appended, and
+  // "words.txt", so that no name of an input can put a file elsewhere.
+  std::string folder;
+};
+
 // Every file a run of runAnalysis with these arguments may write, with what it
 // is: a page for each input, or in the Morphs task "words.txt" and its page.
 // A caller that writes more files after the run adds them to this list before
 // it checks the list against the inputs (checkInputsSpared).
 std::vector<PlannedOutput> runOutputs(const std::vector<std::string>& fileNames, bool morphs, bool writePages);
+std::vector<PlannedOutput> runOutputs(const std::vector<std::string>& names, bool morphs, const RunFiles& files);
 
 // Reads the files as one corpus and analyses it with the current settings.
 // perFile is null or has room for one value per name; entry i receives the
@@ -70,6 +82,10 @@ RunOutcome runAnalysis(const std::vector<std::string>& fileNames, double* perFil
 // as files holding those bytes would be, and the page of one is written, from
 // its bytes, under its name with ".html" appended.
 RunOutcome runAnalysis(const std::vector<Input>& inputs, double* perFile, bool morphs, bool writePages = true,
+                       const RunControl* control = nullptr, OutputSet* pages = nullptr);
+
+// As above, writing the files that files names, where it says.
+RunOutcome runAnalysis(const std::vector<Input>& inputs, double* perFile, bool morphs, const RunFiles& files,
                        const RunControl* control = nullptr, OutputSet* pages = nullptr);
 
 // Puts the engine back into its start-up state: default settings and input

@@ -114,7 +114,15 @@ std::string asUtf8(std::string_view bytes, bool fromLatin1) {
   out.reserve(bytes.size());
   for (size_t i = 0; i < bytes.size();) {
     const auto lead = static_cast<unsigned char>(bytes[i]);
-    if (fromLatin1 || lead < 0x80) {
+    if (lead < 0x80) {
+      // A run of ASCII, the same in both encodings, goes over as it is.
+      size_t end = i + 1;
+      while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) < 0x80) ++end;
+      out.append(bytes.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    if (fromLatin1) {
       appendCodePoint(out, lead);
       ++i;
       continue;

@@ -1,5 +1,7 @@
 #include "exchange/names.h"
 
+#include <iterator>
+
 namespace iterlex::exchange {
 
 namespace {
@@ -38,6 +40,17 @@ const char* weightName(WeightFunction function) {
 std::optional<WeightFunction> weightNamed(std::string_view name) {
   for (const WeightName& w : weightNames)
     if (name == w.name) return w.function;
+  return std::nullopt;
+}
+
+const char* charClassName(CharClass charClass) {
+  const int index = charClass - PartOfToken;
+  return index >= 0 && index < static_cast<int>(std::size(charClassNames)) ? charClassNames[index] : "";
+}
+
+std::optional<CharClass> charClassNamed(std::string_view name) {
+  for (size_t i = 0; i < std::size(charClassNames); ++i)
+    if (name == charClassNames[i]) return static_cast<CharClass>(PartOfToken + static_cast<int>(i));
   return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/charclass.h"
 #include "engine/settings.h"
 
 namespace iterlex::exchange {
@@ -18,5 +19,15 @@ const char* taskName(Task task);
 const char* weightName(WeightFunction function);
 // The function of that name, or nothing.
 std::optional<WeightFunction> weightNamed(std::string_view name);
+
+// The names of the input byte classes, in the order of CharClass:
+// "part-of-token", "ignored", "atomic-token", "white-space", "token-delimiter",
+// "sentence-delimiter".
+inline constexpr const char* charClassNames[] = {"part-of-token", "ignored", "atomic-token",
+                                                 "white-space", "token-delimiter", "sentence-delimiter"};
+// "part-of-token", ...
+const char* charClassName(CharClass charClass);
+// The class of that name, or nothing.
+std::optional<CharClass> charClassNamed(std::string_view name);
 
 }  // namespace iterlex::exchange

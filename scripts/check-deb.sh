@@ -59,4 +59,19 @@ if [[ $status -ne 124 ]]; then
   echo "iterlex ended with status $status before it was stopped" >&2
   exit 1
 fi
+
+# The Python module, when it is built: installed beside the programs, it
+# imports with Debian's python3 and analyses the sample.
+python_deb=$(ls -t build/python3-iterlex_*.deb 2>/dev/null | head -n 1 || true)
+if [[ -n "$python_deb" ]]; then
+  cp "$python_deb" "$root/tmp/python3-iterlex.deb"
+  inside env DEBIAN_FRONTEND=noninteractive apt-get install -y /tmp/python3-iterlex.deb
+  echo "== python3 -c 'import iterlex; ...'"
+  inside sh -c 'cd /tmp && python3 -c "import iterlex; print(iterlex.analyse([\"tortoise.txt\"]).figures)"'
+  echo "== removing python3-iterlex leaves no file of it"
+  inside apt-get remove -y python3-iterlex
+  inside test ! -e /usr/lib/python3/dist-packages/iterlex
+  inside env DEBIAN_FRONTEND=noninteractive apt-get install -y /tmp/python3-iterlex.deb
+fi
+
 echo "== the package works in $root ($(du -sh "$root" | cut -f1) on disk); delete it with: rm -rf $root"

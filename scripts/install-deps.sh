@@ -12,16 +12,30 @@ packages=(
   desktop-file-utils man-db dpkg-dev file time
   clang libclang-rt-14-dev
 )
+# The Python module, its tests and its optional tables, installed without
+# their recommendations, which would bring in much that nothing here uses.
+python_packages=(python3-dev pybind11-dev python3-pytest python3-pandas)
 
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
-done
+# Prints those of the packages named that are not installed, one a line.
+not_installed() {
+  local package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      echo "$package"
+    fi
+  done
+}
 
-if ((${#missing[@]} > 0)); then
-  echo "Installing: ${missing[*]}"
+mapfile -t missing < <(not_installed "${packages[@]}")
+mapfile -t python_missing < <(not_installed "${python_packages[@]}")
+
+if ((${#missing[@]} + ${#python_missing[@]} > 0)); then
+  echo "Installing: ${missing[*]} ${python_missing[*]}"
   apt-get update
+fi
+if ((${#missing[@]} > 0)); then
   DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+fi
+if ((${#python_missing[@]} > 0)); then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${python_missing[@]}"
 fi

@@ -3,21 +3,27 @@
 tree, the programs run from it, the desktop entry and the man pages.
 
 Run by ctest, which passes the paths in the environment: ITERLEX_BUILD_DIR,
-ITERLEX_VERSION, CMAKE_COMMAND, DESKTOP_FILE_VALIDATE, MAN, and ITERLEX_UI (1
-when the desktop program is built).
+ITERLEX_VERSION, CMAKE_COMMAND, DESKTOP_FILE_VALIDATE, MAN, ITERLEX_UI (1
+when the desktop program is built), ITERLEX_PYTHON (1 when the Python module
+is built; it is built for the Python that runs this test) and ITERLEX_SAMPLES.
 """
 
 import gzip
+import json
 import os
 import pathlib
 import re
 import subprocess
+import sys
+import sysconfig
 import tempfile
 import unittest
 
 BUILD = pathlib.Path(os.environ["ITERLEX_BUILD_DIR"])
 VERSION = os.environ["ITERLEX_VERSION"]
 WITH_UI = os.environ.get("ITERLEX_UI") == "1"
+WITH_PYTHON = os.environ.get("ITERLEX_PYTHON") == "1"
+SAMPLE = pathlib.Path(os.environ.get("ITERLEX_SAMPLES", "data/samples")) / "tortoise.txt"
 PREFIX = "/usr"
 
 CLI_FILES = {
@@ -34,6 +40,18 @@ UI_FILES = {
     "share/icons/hicolor/scalable/apps/iterlex.svg",
     "share/icons/hicolor/256x256/apps/iterlex.png",
 }
+
+PYTHON_VERSION = f"{sys.version_info.major}.{sys.version_info.minor}"
+PYTHON_PACKAGE = ["__init__.py", "_options.py", "_result.py", "_iterlex" + sysconfig.get_config_var("EXT_SUFFIX")]
+# Where the package goes under each prefix: Debian's own folder, Debian's
+# local one, and the usual one elsewhere.
+PYTHON_FOLDERS = {
+    "/usr": "lib/python3/dist-packages",
+    "/usr/local": f"lib/python{PYTHON_VERSION}/dist-packages",
+    "/opt/iterlex": f"lib/python{PYTHON_VERSION}/site-packages",
+}
+PYTHON_COPYRIGHT = "share/doc/python3-iterlex/copyright"
+PYTHON_FILES = {f"{PYTHON_FOLDERS[PREFIX]}/iterlex/{name}" for name in PYTHON_PACKAGE} | {PYTHON_COPYRIGHT}
 
 
 def without_display():
@@ -73,7 +91,8 @@ class InstalledTree(unittest.TestCase):
 
     def test_tree(self):
         files = {str(p.relative_to(self.root)) for p in self.root.rglob("*") if not p.is_dir()}
-        self.assertEqual(files, CLI_FILES | UI_FILES if WITH_UI else CLI_FILES)
+        expected = CLI_FILES | (UI_FILES if WITH_UI else set()) | (PYTHON_FILES if WITH_PYTHON else set())
+        self.assertEqual(files, expected)
         for program in self.programs():
             self.assertTrue(os.access(self.installed("bin/" + program), os.X_OK), program)
 
@@ -111,6 +130,17 @@ class InstalledTree(unittest.TestCase):
             self.assertTrue(in_help, program)
             self.assertEqual(in_page, in_help, program)
 
+    @unittest.skipUnless(WITH_PYTHON, "the Python module is not built")
+    def test_python_module_imports_from_the_tree_and_agrees_with_the_program(self):
+        env = dict(os.environ, PYTHONPATH=str(self.installed(PYTHON_FOLDERS[PREFIX])), PYTHONDONTWRITEBYTECODE="1")
+        script = "import json, sys, iterlex; print(json.dumps(iterlex.analyse([sys.argv[1]]).figures))"
+        module = run([sys.executable, "-c", script, str(SAMPLE)], env=env, cwd="/")
+        self.assertEqual(module.returncode, 0, module.stderr)
+        program = run([str(self.installed("bin/iterlex-cli")), "--json", "--no-marked-text", str(SAMPLE)])
+        self.assertEqual(program.returncode, 0, program.stderr)
+        figures, expected = json.loads(module.stdout), json.loads(program.stdout)
+        figures["cpuSeconds"] = expected["cpuSeconds"] = None
+        self.assertEqual(figures, expected)
 
     def test_man_pages_are_compressed_without_name_or_time(self):
         for page in self.pages():
@@ -126,6 +156,22 @@ class InstalledTree(unittest.TestCase):
         self.assertIn('"/usr/share/common-licenses/GPL-3"', text)
         self.assertIn("Copyright: 1991-2009 Unicode, Inc.", text)
         self.assertIn("License: Unicode-data\n", text)
+
+
+@unittest.skipUnless(WITH_PYTHON, "the Python module is not built")
+class PythonFolders(unittest.TestCase):
+    def test_the_package_goes_where_the_prefix_has_its_python_packages(self):
+        for prefix, folder in PYTHON_FOLDERS.items():
+            with tempfile.TemporaryDirectory() as destdir:
+                env = dict(os.environ, DESTDIR=destdir)
+                command = [os.environ["CMAKE_COMMAND"], "--install", str(BUILD), "--component", "python",
+                           "--prefix", prefix]
+                result = run(command, env=env)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                root = pathlib.Path(destdir) / prefix.lstrip("/")
+                files = {str(p.relative_to(root)) for p in root.rglob("*") if not p.is_dir()}
+                expected = {f"{folder}/iterlex/{name}" for name in PYTHON_PACKAGE} | {PYTHON_COPYRIGHT}
+                self.assertEqual(files, expected, prefix)
 
 
 if __name__ == "__main__":

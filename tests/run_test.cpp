@@ -74,6 +74,43 @@ TEST_F(RunTest, InputsInMemoryAreReadAsFilesWouldBe) {
   EXPECT_EQ(pageFromMemory, pageFromFile);
 }
 
+// With a folder, every file of the run goes there, under the last component
+// of its input's name, and never over an input.
+TEST_F(RunTest, AFolderTakesEveryFileOfTheRun) {
+  const std::filesystem::path out = dir.path() / "out";
+  std::filesystem::create_directory(out);
+  WorkingDir cwd(dir.path());
+  RunFiles files;
+  files.folder = out.string();
+  const RunOutcome pages = runAnalysis(
+      {Input::file(dir.write("a.txt", "a b. a b.")), Input::inMemory("../../b", "c d. c d.")}, nullptr, false, files);
+  ASSERT_TRUE(pages.status.ok()) << pages.status.message;
+  ASSERT_TRUE(pages.pages.ok()) << pages.pages.message;
+  EXPECT_TRUE(std::filesystem::exists(out / "a.txt.html"));
+  EXPECT_TRUE(std::filesystem::exists(out / "b.html"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.txt.html"));
+
+  const RunOutcome morphs = runAnalysis({Input::inMemory("w", "ab abc")}, nullptr, true, files);
+  ASSERT_TRUE(morphs.status.ok()) << morphs.status.message;
+  EXPECT_TRUE(std::filesystem::exists(out / "words.txt"));
+  EXPECT_TRUE(std::filesystem::exists(out / "words.txt.html"));
+  EXPECT_EQ(morphs.pageNames, std::vector<std::string>{(out / "words.txt.html").string()});
+
+  std::filesystem::remove(out / "words.txt");
+  files.wordList = false;
+  files.pages = false;
+  ASSERT_TRUE(runAnalysis({Input::inMemory("w", "ab abc")}, nullptr, true, files).status.ok());
+  EXPECT_FALSE(std::filesystem::exists(out / "words.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "words.txt"));
+
+  files.pages = true;
+  const std::string input = dir.write("out/c.txt.html", "c d");
+  const RunOutcome refused = runAnalysis({Input::file(dir.write("c.txt", "c d")), Input::file(input)}, nullptr,
+                                         false, files);
+  EXPECT_EQ(refused.status.code, StatusCode::WouldOverwriteInput);
+  EXPECT_EQ(dir.read("out/c.txt.html"), "c d");
+}
+
 TEST_F(RunTest, MissingFileLeavesThePreviousRun) {
   ASSERT_TRUE(runAnalysis({dir.write("a.txt", "first run")}, nullptr, false).status.ok());
   const std::string missing = (dir.path() / "gone.txt").string();

@@ -95,6 +95,7 @@ TEST(AsUtf8Test, ConvertsLatin1AndReplacesInvalidSequences) {
       {"plain", false, "plain"},
       {"caf\xE9", true, "caf\xC3\xA9"},
       {"\x80\xFF", true, "\xC2\x80\xC3\xBF"},
+      {"\xE9t\xE9 ok", true, "\xC3\xA9t\xC3\xA9 ok"},
       {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", false, "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
       {"caf\xE9!", false, "caf\xEF\xBF\xBD!"},                        // a Latin-1 byte where UTF-8 was expected
       {"\x80x", false, "\xEF\xBF\xBDx"},                               // stray continuation byte
