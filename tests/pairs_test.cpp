@@ -206,7 +206,7 @@ TEST_F(PairsTest, UnreadableInputIsReportedAsTheReaderDoes) {
 // of one token; every pair against its own two-file run, in one process and
 // in worker processes.
 TEST_F(PairsTest, RandomCorporaEqualTwoFileRuns) {
-  std::mt19937 random(19);
+  std::mt19937 random(test::differentialSeed(19));
   const std::vector<std::string> words = {"the", "The", "cat", "CAT", "sat", "on", "mat", "dog", "a",
                                           "caf\xc3\xa9", "Caf\xc3\x89", "\xe9t\xe9", "x1", ",", ".", "!", "(", ")"};
   const WeightFunction weights[] = {WeightFunction::phraseFrequency,      WeightFunction::phraseLength,
@@ -214,7 +214,8 @@ TEST_F(PairsTest, RandomCorporaEqualTwoFileRuns) {
                                     WeightFunction::relativeWordFrequency, WeightFunction::probabilistic,
                                     WeightFunction::probabilisticB};
   const int fuzzyLevels[] = {0, 0, 50, 60, 75, 95, 100};
-  for (int trial = 0; trial < 40; ++trial) {
+  const int trials = test::differentialRounds(40);
+  for (int trial = 0; trial < trials; ++trial) {
     resetEngineState();
     settings.caseSensitive = random() % 4 == 0;
     setFuzzyLevel(fuzzyLevels[random() % std::size(fuzzyLevels)]);
@@ -254,10 +255,43 @@ std::string sharingText(std::mt19937& random, const std::vector<std::vector<std:
   return text;
 }
 
+// A file of the corpus: mostly one that shares passages with the others,
+// sometimes an edition of an earlier one (words dropped, changed or added),
+// an earlier one again whole or cut short, or sentence delimiters alone.
+std::string corpusFile(std::mt19937& random, const std::vector<std::string>& earlier,
+                       const std::vector<std::vector<std::string>>& passages, const std::vector<std::string>& words) {
+  const unsigned shape = random() % 16;
+  if (earlier.empty() || shape < 9) return sharingText(random, passages, words);
+  const std::string& source = earlier[random() % earlier.size()];
+  switch (shape) {
+    case 9:
+      return source;
+    case 10:
+      return source.substr(0, source.empty() ? 0 : random() % source.size());
+    case 11:
+      return source + sharingText(random, passages, words);
+    case 12:
+      return random() % 2 ? ". ; ." : "!";
+    default: {
+      std::string text;
+      size_t at = 0;
+      while (at < source.size()) {
+        size_t next = source.find_first_of(" \n", at);
+        next = next == std::string::npos ? source.size() : next + 1;
+        const unsigned edit = random() % 12;
+        if (edit == 0) text += words[random() % words.size()] + " ";
+        if (edit != 1) text += edit == 2 ? words[random() % words.size()] + " " : source.substr(at, next - at);
+        at = next;
+      }
+      return text;
+    }
+  }
+}
+
 // Every pair against its own two-file run, on many random corpora with
 // random settings and byte classes; most pairs must come from the index.
 TEST_F(PairsTest, IndexedPairsEqualTwoFileRunsOnRandomCorpora) {
-  std::mt19937 random(2024);
+  std::mt19937 random(test::differentialSeed(2024));
   const std::vector<std::string> words = {
       "the", "The", "THE", "cat", "Cat", "sat", "on", "mat", "and", "And", "a", "x1", "42", ",", "(", ")", "-",
       "caf\xe9", "CAF\xc9", "caf\xc3\xa9", "\xc3\x89t\xc3\xa9", "Stra\xc3\x9f" "e", "STRASSE", "\xff", "\xc3",
@@ -268,7 +302,8 @@ TEST_F(PairsTest, IndexedPairsEqualTwoFileRunsOnRandomCorpora) {
   const int fuzzyLevels[] = {0, 0, 0, 0, 1, 30, 50, 60, 75, 85, 95, 99, 100};
   const CharClass classes[] = {PartOfToken, Ignored, AtomicToken, WhiteSpace, TokenDelimiter, SentenceDelimiter};
   uint64_t pairs = 0, ownRuns = 0;
-  for (int trial = 0; trial < 400; ++trial) {
+  const int trials = test::differentialRounds(400);
+  for (int trial = 0; trial < trials; ++trial) {
     resetEngineState();
     settings.caseSensitive = random() % 4 == 0;
     setFuzzyLevel(fuzzyLevels[random() % std::size(fuzzyLevels)]);
@@ -287,10 +322,12 @@ TEST_F(PairsTest, IndexedPairsEqualTwoFileRunsOnRandomCorpora) {
     for (auto& passage : passages)
       for (size_t w = 2 + random() % 7; w > 0; --w) passage.push_back(vocabulary[random() % vocabulary.size()]);
     const size_t fileCount = 2 + random() % 4;
-    std::vector<std::string> files;
-    for (size_t f = 0; f < fileCount; ++f)
+    std::vector<std::string> texts, files;
+    for (size_t f = 0; f < fileCount; ++f) {
+      texts.push_back(corpusFile(random, texts, passages, vocabulary));
       files.push_back(dir.write(std::string("r").append(std::to_string(trial)).append("-").append(std::to_string(f)),
-                                sharingText(random, passages, vocabulary)));
+                                texts.back()));
+    }
     const PairTable table = compare(files, 1 + trial % 2);
     pairs += table.pairs.size();
     ownRuns += table.ownRuns;
