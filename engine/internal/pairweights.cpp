@@ -1,6 +1,5 @@
 #include "engine/internal/pairweights.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace iterlex {
@@ -66,10 +65,7 @@ const PairWeights::Terms& PairWeights::termsOf(uint32_t F) {
 
 void PairWeights::add(Sums& sums, uint32_t F, bool letters) {
   const Terms& t = termsOf(F);
-  sums.inverse += t.inverse;
-  if (letters) sums.relative = t.relative * sums.relative;
-  sums.logs += t.logs;
-  sums.share = t.share * sums.share;
+  addWordTerms(sums, t.inverse, t.relative, letters, t.logs, t.share);
 }
 
 // The sum of ln(N - i L + 1) for i from 1 to count; a term that is not
@@ -93,49 +89,13 @@ double PairWeights::sumOfLogs(uint32_t count, uint32_t length) {
   return sums[count];
 }
 
-double PairWeights::probabilisticB(uint32_t count, uint32_t length, const uint32_t* frequencies) {
-  const double L = length;
-  uint32_t largest = 0;
-  for (uint32_t j = 0; j < length; ++j) largest = std::max(largest, frequencies[j]);
-  double sum = 0.0;
-  for (uint32_t i = 1; i <= count; ++i) {
-    const double slots = n - i * L + 1;
-    if (slots > 0) sum += logOfWhole(static_cast<uint64_t>(slots));
-    // Past the largest frequency no word adds a term and Q stays 1.
-    if (i > largest) continue;
-    for (uint32_t j = 0; j < length; ++j)
-      if (frequencies[j] >= i) sum += logOfWhole(frequencies[j] - i + 1);
-    double Q = 1.0;
-    for (uint32_t j = 0; j < length && Q != 0.0; ++j) {
-      const double F = frequencies[j];
-      if (F > i) Q = ((F - i) / n) * Q;
-    }
-    if (1.0 - Q > 0.0) sum += (n - i * L) * std::log(1.0 - Q);
-  }
-  sum -= logN * (L * count);
-  sum -= logFactorialOf(count);
-  return 0.0 - sum;
-}
-
 double PairWeights::weight(const Sums& sums, uint32_t frequency, uint32_t count, uint32_t length,
                            const uint32_t* frequencies) {
-  const double f = frequency, L = length, k = count;
-  switch (function_) {
-    case WeightFunction::phraseFrequency: return f;
-    case WeightFunction::phraseLength: return L;
-    case WeightFunction::frequencyTimesLength: return static_cast<double>(uint64_t{frequency} * length);
-    case WeightFunction::inverseWordFrequency: return f * sums.inverse;
-    case WeightFunction::relativeWordFrequency: return (f * sums.relative) * L;
-    case WeightFunction::probabilistic: {
-      const double G = logFactorialOf(count);
-      const double C = sumOfLogs(count, length);
-      const double E = k * (sums.logs - L * logN);
-      const double R = sums.share < 1.0 ? (n - k * L) * std::log(1.0 - sums.share) : 0.0;
-      return 0.0 - (-G + C + E + R);
-    }
-    case WeightFunction::probabilisticB: return probabilisticB(count, length, frequencies);
-  }
-  return 0.0;
+  if (function_ == WeightFunction::probabilisticB)
+    return probabilisticBWeight(count, length, frequencies, n, logN, logFactorialOf(count), logOfWhole,
+                                [](uint64_t) {});
+  return weightFromSums(function_, sums, frequency, count, length, n, logN, logFactorialOf,
+                        [&](uint32_t k, uint32_t l) { return sumOfLogs(k, l); });
 }
 
 }  // namespace iterlex

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/settings.h"
+#include "engine/weights.h"
 
 namespace iterlex {
 
@@ -20,12 +21,7 @@ class PairWeights {
   void reset(WeightFunction f, uint32_t tokens, uint32_t types);
 
   // The sums over a phrase's first words, in word order.
-  struct Sums {
-    double inverse = 0.0;   // of 1 / F
-    double relative = 1.0;  // product of A / F over words of letters only
-    double logs = 0.0;      // of ln F
-    double share = 1.0;     // product of F / N
-  };
+  using Sums = WeightSums;
   // Adds the next word, of frequency F (a word of letters only or not).
   void add(Sums& sums, uint32_t F, bool letters);
 
@@ -44,7 +40,6 @@ class PairWeights {
   };
   const Terms& termsOf(uint32_t F);
   double sumOfLogs(uint32_t count, uint32_t length);
-  double probabilisticB(uint32_t count, uint32_t length, const uint32_t* frequencies);
 
   WeightFunction function_ = WeightFunction::probabilistic;
   double n = 0.0, logN = 0.0, average = 0.0;
