@@ -179,13 +179,8 @@ Status runRows(const std::vector<Input>& inputs, const PairIndex& index, std::ve
     for (uint32_t b = a + 1; b < files; ++b, ++k) {
       if (cancel && cancel->load(std::memory_order_relaxed)) return Status::cancelled();
       FilePair& pair = pairs[k];
-      bool ownRun = false;
-      PairShare first, second;
-      if (comparer && comparer->compare(b, first, second)) {
-        pair.first = PairSide{first.words, first.shared, first.similarity};
-        pair.second = PairSide{second.words, second.shared, second.similarity};
-      } else {
-        ownRun = true;
+      const bool ownRun = !(comparer && comparer->compare(b, pair.first, pair.second));
+      if (ownRun) {
         if (Status status = runPair(inputs[pair.a], inputs[pair.b], pair, cancel); !status.ok()) return status;
       }
       done(k, ownRun);

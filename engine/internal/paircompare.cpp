@@ -50,12 +50,12 @@ void PairComparer::beginRow(uint32_t row) {
   }
 }
 
-bool PairComparer::compare(uint32_t b, PairShare& first, PairShare& second) {
+bool PairComparer::compare(uint32_t b, PairSide& first, PairSide& second) {
   const std::vector<PairIndex::File>& files = index.files();
   const PairIndex::File& A = files[a];
   const PairIndex::File& B = files[b];
-  first = PairShare{A.tokens - A.sentences, 0, 0.0};
-  second = PairShare{B.tokens - B.sentences, 0, 0.0};
+  first = PairSide{A.tokens - A.sentences, 0, 0.0};
+  second = PairSide{B.tokens - B.sentences, 0, 0.0};
   // Without tokens in the first file no phrase can claim in it, so none claims.
   if (A.tokens == 0) return true;
   if (B.tokens == 0 || A.unsure || B.unsure || overflowing[b]) return false;
@@ -85,7 +85,7 @@ bool PairComparer::compare(uint32_t b, PairShare& first, PairShare& second) {
   for (const auto& [type, count] : B.typeCounts) frequencies[type] -= count;
   if (!done) return false;
   for (int side = 0; side < 2; ++side) {
-    PairShare& figures = side == 0 ? first : second;
+    PairSide& figures = side == 0 ? first : second;
     figures.shared = claimedIn[side];
     if (figures.words > 0) figures.similarity = static_cast<double>(claimedIn[side]) / figures.words;
   }

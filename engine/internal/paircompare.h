@@ -9,16 +9,9 @@
 #include "engine/discovery.h"
 #include "engine/internal/pairindex.h"
 #include "engine/internal/pairweights.h"
+#include "engine/pairside.h"
 
 namespace iterlex {
-
-// One file's side of a pair: its word tokens, those in occurrences claimed
-// by phrases shared with the other file, and their share.
-struct PairShare {
-  uint32_t words = 0;
-  uint32_t shared = 0;
-  double similarity = 0.0;
-};
 
 class PairComparer {
  public:
@@ -31,7 +24,7 @@ class PairComparer {
   // two-file Version comparison gives them. False when the pair is left to
   // that run itself: a file without tokens second, a file with an unsure
   // type, or more shared phrases or occurrences than this way is quick for.
-  bool compare(uint32_t b, PairShare& first, PairShare& second);
+  bool compare(uint32_t b, PairSide& first, PairSide& second);
 
  private:
   // One phrase both files hold, and where it stands in a pass.
