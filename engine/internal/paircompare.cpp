@@ -100,6 +100,19 @@ bool PairComparer::collectPhrases(uint32_t b) {
   sortedFrom.assign(entries->size() * 2, none);
   sortedPool.clear();
   const uint64_t limit = phrasesPerToken * tokens + leeway;
+  // The phrases the shared groups give at most, and the occurrences the
+  // passes would look at with all of them: a pair that shares more than this
+  // way is quick for is left to its run before any phrase is weighed.
+  uint64_t most = 0, looks = 0;
+  for (const Entry& entry : *entries) {
+    const PairIndex::Share& shareA = index.shares()[entry.shareA];
+    const PairIndex::Share& shareB = index.shares()[entry.shareB];
+    const PairIndex::Group& group = index.groups()[shareA.group];
+    const uint64_t lengths = group.longest - group.shortest + 1;
+    most += lengths;
+    looks += lengths * ((shareA.to - shareA.from) + (shareB.to - shareB.from));
+  }
+  if (most > limit || looks * passes > workLimit) return false;
   for (uint32_t e = 0; e < entries->size(); ++e) {
     addPhrasesOf(e);
     if (phrases.size() > limit) return false;
