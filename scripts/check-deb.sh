@@ -74,4 +74,4 @@ if [[ -n "$python_deb" ]]; then
   inside env DEBIAN_FRONTEND=noninteractive apt-get install -y /tmp/python3-iterlex.deb
 fi
 
-echo "== the package works in $root ($(du -sh "$root" | cut -f1) on disk); delete it with: rm -rf $root"
+echo "== the package works in $root ($(du -shx "$root" | cut -f1) on disk); delete it with: rm -rf $root"
