@@ -99,7 +99,6 @@ bool PairComparer::collectPhrases(uint32_t b) {
   phrases.clear();
   sortedFrom.assign(entries->size() * 2, none);
   sortedPool.clear();
-  const uint64_t limit = phrasesPerToken * tokens + leeway;
   // The phrases the shared groups give at most, and the occurrences the
   // passes would look at with all of them: a pair that shares more than this
   // way is quick for is left to its run before any phrase is weighed.
@@ -112,11 +111,8 @@ bool PairComparer::collectPhrases(uint32_t b) {
     most += lengths;
     looks += lengths * ((shareA.to - shareA.from) + (shareB.to - shareB.from));
   }
-  if (most > limit || looks * passes > workLimit) return false;
-  for (uint32_t e = 0; e < entries->size(); ++e) {
-    addPhrasesOf(e);
-    if (phrases.size() > limit) return false;
-  }
+  if (most > phrasesPerToken * tokens + leeway || looks * passes > workLimit) return false;
+  for (uint32_t e = 0; e < entries->size(); ++e) addPhrasesOf(e);
   // The order of the first pass: by weight, then as discovery first
   // collects them, by anchor type, first start and length from the longest.
   std::sort(phrases.begin(), phrases.end(), [](const Phrase& x, const Phrase& y) {
