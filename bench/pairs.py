@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Times the pair table of iterlex-cli, side by side with gzip -9.
 
-    bench/pairs.py [--cli PATH] [--corpus PATH] [--rounds N] [--only NAME ...] [--keep FOLDER]
+    bench/pairs.py [--cli PATH] [--corpus PATH] [--rounds N] [--no-cancel] [--only NAME ...] [--keep FOLDER]
 
 Every case runs `iterlex-cli --task=version --no-marked-text --pairs-csv=-`
-and `gzip -9` over the same input files, in turn, the given number of times, and keeps the least processor time (user +
-system, the worker processes included) and the least elapsed time of each.
-It prints one row a case with the times, the ratio, the peak resident memory
-and the target, and exits 1 when a target is missed.
+and `gzip -9` over the same input files, in turn, the given number of times,
+and takes the median of each one's processor time (user + system, the worker
+processes included), of their ratio round by round, and of the elapsed time.
+Then, unless --no-cancel is given, it interrupts the run with SIGINT (Ctrl-C)
+at several moments while the pairs are compared (after the time the run takes
+without them), and takes the longest time from the signal to the program's end. It prints one row a case with the times, the
+ratio, the peak resident memory, the longest time to stop and the targets, and
+exits 1 when a target is missed.
 
 The inputs are made from the corpus (by default ../shared/corpora/kjv.txt
 beside the clone), since the collections the targets speak of are not on the
@@ -26,6 +30,8 @@ import argparse
 import os
 import random
 import shutil
+import signal
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -49,6 +55,29 @@ def run_measured(command, cwd):
     if process.returncode != 0:
         raise RuntimeError("%s failed with %d" % (" ".join(command), process.returncode))
     return usage.ru_utime + usage.ru_stime, elapsed, usage.ru_maxrss
+
+
+def cancel_latency(command, cwd, delays):
+    """Starts command, sends SIGINT after each delay in turn (a new run for
+    each); returns the longest time from the signal to the end of the program,
+    or None when a run ended with another status than 130. A run that ended
+    before its signal measures nothing."""
+    longest = 0.0
+    for delay in delays:
+        process = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(delay)
+        if process.poll() is not None:
+            continue
+        sent = time.monotonic()
+        process.send_signal(signal.SIGINT)
+        status = process.wait()
+        took = time.monotonic() - sent
+        if status == 0:
+            continue
+        if status != -signal.SIGINT and status != 130:
+            return None
+        longest = max(longest, took)
+    return longest
 
 
 def passages(lines, count, words, offset):
@@ -109,7 +138,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--cli", default=os.path.join(ROOT, "build", "cli", "iterlex-cli"))
     parser.add_argument("--corpus", default=os.path.join(ROOT, "..", "shared", "corpora", "kjv.txt"))
-    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--no-cancel", action="store_true", help="leave out the interrupted runs")
     parser.add_argument("--only", nargs="*", help="run only the cases whose name holds one of these words")
     parser.add_argument("--keep", help="make the inputs in this folder and keep them")
     args = parser.parse_args()
@@ -120,8 +150,8 @@ def main():
     folder = args.keep or tempfile.mkdtemp(prefix="iterlex-pairs-bench-")
     try:
         inputs = make_inputs(folder, args.corpus)
-        print("%-42s %10s %10s %7s %10s %9s  %s" % ("case", "iterlex s", "gzip -9 s", "ratio", "elapsed s",
-                                                   "peak MiB", "target"))
+        print("%-42s %10s %10s %7s %10s %9s %9s  %s" % ("case", "iterlex s", "gzip -9 s", "ratio", "elapsed s",
+                                                        "peak MiB", "Ctrl-C s", "target"))
         for name, input_set, options, most_ratio, most_seconds in CASES:
             if args.only and not any(word in name for word in args.only):
                 continue
@@ -129,26 +159,38 @@ def main():
             cwd = os.path.dirname(files[0])
             names = [os.path.basename(f) for f in files]
             command = [cli, "--task=version", "--no-marked-text", "--pairs-csv=-"] + options + names
-            best, best_elapsed, peak, best_gzip = None, None, 0, None
+            times, elapsed_times, gzip_times, ratios, peak = [], [], [], [], 0
             for _ in range(args.rounds):
                 seconds, elapsed, kib = run_measured(command, cwd)
-                best = seconds if best is None else min(best, seconds)
-                best_elapsed = elapsed if best_elapsed is None else min(best_elapsed, elapsed)
-                peak = max(peak, kib)
                 gzip_seconds, _, _ = run_measured(["gzip", "-9", "-c"] + names, cwd)
-                best_gzip = gzip_seconds if best_gzip is None else min(best_gzip, gzip_seconds)
-            ratio = best / best_gzip if best_gzip > 0 else float("inf")
+                times.append(seconds)
+                elapsed_times.append(elapsed)
+                gzip_times.append(gzip_seconds)
+                ratios.append(seconds / gzip_seconds if gzip_seconds > 0 else float("inf"))
+                peak = max(peak, kib)
+            seconds, elapsed, ratio = statistics.median(times), statistics.median(elapsed_times), statistics.median(ratios)
             targets, ok = [], True
             if most_ratio is not None:
                 targets.append("<= %.0fx gzip" % most_ratio)
                 ok = ok and ratio <= most_ratio
             if most_seconds is not None:
                 targets.append("<= %.1f s" % most_seconds)
-                ok = ok and best <= most_seconds
+                ok = ok and seconds <= most_seconds
+            stopped = "-"
+            if not args.no_cancel:
+                # The pairs are compared after the run of all the files: the
+                # signals fall between the end of that run and the end.
+                without_pairs = [c for c in command if c != "--pairs-csv=-"]
+                before = statistics.median(run_measured(without_pairs, cwd)[1] for _ in range(3))
+                delays = [before + (elapsed - before) * f for f in (0.1, 0.4, 0.7, 0.9)]
+                longest = cancel_latency(command, cwd, delays)
+                targets.append("Ctrl-C <= 0.2 s")
+                ok = ok and longest is not None and longest <= 0.2
+                stopped = "%.3f" % longest if longest is not None else "failed"
             missed += not ok
-            print("%-42s %10.2f %10.3f %7.1f %10.2f %9.0f  %s%s" % (name, best, best_gzip, ratio, best_elapsed,
-                                                                   peak / 1024, ", ".join(targets),
-                                                                   "" if ok else "  MISSED"))
+            print("%-42s %10.2f %10.3f %7.1f %10.2f %9.0f %9s  %s%s" % (
+                name, seconds, statistics.median(gzip_times), ratio, elapsed, peak / 1024, stopped,
+                ", ".join(targets), "" if ok else "  MISSED"))
             sys.stdout.flush()
     finally:
         if not args.keep:

@@ -13,10 +13,13 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "engine/corpus.h"
 #include "engine/figures.h"
+#include "engine/internal/paircompare.h"
+#include "engine/internal/pairindex.h"
 #include "engine/repetitions.h"
 #include "engine/settings.h"
 #include "engine/utf8func.h"
@@ -156,25 +159,58 @@ std::vector<FilePair> emptyPairs(uint32_t files) {
   return pairs;
 }
 
-// Runs the pairs whose index modulo stride is offset, in order, handing each
-// result to done; stops at the first failure.
+// The pairs of one row: file a with every file after it.
+size_t firstPairOfRow(uint32_t a, uint32_t files) {
+  return static_cast<size_t>(uint64_t{a} * (2 * uint64_t{files} - a - 1) / 2);
+}
+
+// Runs the pairs of the rows, row by row, handing each result to done with
+// whether it took the pair's own run; stops at the first failure. Pairs come
+// from the index where it can give them, else from their own two-file runs.
 template <class Done>
-Status runPairs(const std::vector<Input>& inputs, std::vector<FilePair>& pairs, size_t offset, size_t stride,
-                const std::atomic<bool>* cancel, Done done) {
-  for (size_t k = offset; k < pairs.size(); k += stride) {
-    if (cancel && cancel->load(std::memory_order_relaxed)) return Status::cancelled();
-    FilePair& pair = pairs[k];
-    if (Status status = runPair(inputs[pair.a], inputs[pair.b], pair, cancel); !status.ok()) return status;
-    done(k);
+Status runRows(const std::vector<Input>& inputs, const PairIndex& index, std::vector<FilePair>& pairs,
+               const std::vector<uint32_t>& rows, const std::atomic<bool>* cancel, Done done) {
+  const auto files = static_cast<uint32_t>(inputs.size());
+  std::optional<PairComparer> comparer;
+  if (index.built()) comparer.emplace(index);
+  for (const uint32_t a : rows) {
+    if (comparer) comparer->beginRow(a);
+    size_t k = firstPairOfRow(a, files);
+    for (uint32_t b = a + 1; b < files; ++b, ++k) {
+      if (cancel && cancel->load(std::memory_order_relaxed)) return Status::cancelled();
+      FilePair& pair = pairs[k];
+      const bool ownRun = !(comparer && comparer->compare(b, pair.first, pair.second));
+      if (ownRun) {
+        if (Status status = runPair(inputs[pair.a], inputs[pair.b], pair, cancel); !status.ok()) return status;
+      }
+      done(k, ownRun);
+    }
   }
   return {};
 }
 
-Status compareInProcess(const std::vector<Input>& inputs, std::vector<FilePair>& pairs, const PairControl* control) {
+// The rows of each of count processes: the longest rows first, each to the
+// process with the fewest pairs so far.
+std::vector<std::vector<uint32_t>> shareRows(uint32_t files, unsigned count) {
+  std::vector<std::vector<uint32_t>> rows(count);
+  std::vector<uint64_t> load(count, 0);
+  for (uint32_t a = 0; a + 1 < files; ++a) {
+    const auto least = static_cast<size_t>(std::min_element(load.begin(), load.end()) - load.begin());
+    rows[least].push_back(a);
+    load[least] += files - 1 - a;
+  }
+  return rows;
+}
+
+Status compareInProcess(const std::vector<Input>& inputs, const PairIndex& index, std::vector<FilePair>& pairs,
+                        const PairControl* control, uint64_t& ownRuns) {
   const std::atomic<bool>* cancel = control ? control->cancel : nullptr;
   uint64_t finished = 0;
-  return runPairs(inputs, pairs, 0, 1, cancel,
-                  [&](size_t) { reportProgress(control, ++finished, pairs.size()); });
+  const std::vector<uint32_t> rows = shareRows(static_cast<uint32_t>(inputs.size()), 1)[0];
+  return runRows(inputs, index, pairs, rows, cancel, [&](size_t, bool ownRun) {
+    ownRuns += ownRun;
+    reportProgress(control, ++finished, pairs.size());
+  });
 }
 
 // ---- Worker processes ----------------------------------------------------------------
@@ -185,6 +221,7 @@ Status compareInProcess(const std::vector<Input>& inputs, std::vector<FilePair>&
 struct PairRecord {
   uint64_t index;
   PairSide first, second;
+  bool ownRun;
 };
 
 struct FailureRecord {
@@ -206,11 +243,12 @@ bool writeAll(int fd, const void* data, size_t size) {
   return true;
 }
 
-[[noreturn]] void workerMain(int fd, const std::vector<Input>& inputs, std::vector<FilePair>& pairs, size_t offset,
-                             size_t stride, const std::atomic<bool>* cancel) {
+[[noreturn]] void workerMain(int fd, const std::vector<Input>& inputs, const PairIndex& index,
+                             std::vector<FilePair>& pairs, const std::vector<uint32_t>& rows,
+                             const std::atomic<bool>* cancel) {
   bool ok = true;
-  const Status status = runPairs(inputs, pairs, offset, stride, cancel, [&](size_t k) {
-    const PairRecord record{k, pairs[k].first, pairs[k].second};
+  const Status status = runRows(inputs, index, pairs, rows, cancel, [&](size_t k, bool ownRun) {
+    const PairRecord record{k, pairs[k].first, pairs[k].second, ownRun};
     ok = ok && writeAll(fd, &pairTag, 1) && writeAll(fd, &record, sizeof record);
   });
   if (!status.ok() && ok) {
@@ -232,7 +270,7 @@ struct Worker {
 };
 
 // Takes the whole records out of w.pending; false when a failure record came.
-bool takeRecords(Worker& w, std::vector<FilePair>& pairs, uint64_t& finished, Status& failure) {
+bool takeRecords(Worker& w, std::vector<FilePair>& pairs, uint64_t& finished, uint64_t& ownRuns, Status& failure) {
   size_t at = 0;
   while (at < w.pending.size()) {
     const char tag = w.pending[at];
@@ -244,6 +282,7 @@ bool takeRecords(Worker& w, std::vector<FilePair>& pairs, uint64_t& finished, St
         pairs[record.index].first = record.first;
         pairs[record.index].second = record.second;
         ++finished;
+        ownRuns += record.ownRun;
       }
       at += 1 + sizeof record;
     } else {
@@ -280,21 +319,22 @@ bool reapWorkers(std::vector<Worker>& workers) {
   return ok;
 }
 
-Status compareInWorkers(const std::vector<Input>& inputs, std::vector<FilePair>& pairs, const PairControl* control,
-                        unsigned count) {
+Status compareInWorkers(const std::vector<Input>& inputs, const PairIndex& index, std::vector<FilePair>& pairs,
+                        const PairControl* control, unsigned count, uint64_t& ownRuns) {
+  const std::vector<std::vector<uint32_t>> rows = shareRows(static_cast<uint32_t>(inputs.size()), count);
   std::vector<Worker> workers(count);
   for (unsigned w = 0; w < count; ++w) {
     int ends[2];
     if (::pipe(ends) != 0) {
       stopWorkers(workers);
       reapWorkers(workers);
-      return compareInProcess(inputs, pairs, control);
+      return compareInProcess(inputs, index, pairs, control, ownRuns);
     }
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::close(ends[0]);
       for (unsigned other = 0; other < w; ++other) ::close(workers[other].fd);
-      workerMain(ends[1], inputs, pairs, w, count, control ? control->cancel : nullptr);
+      workerMain(ends[1], inputs, index, pairs, rows[w], control ? control->cancel : nullptr);
     }
     ::close(ends[1]);
     workers[w].fd = ends[0];
@@ -304,7 +344,7 @@ Status compareInWorkers(const std::vector<Input>& inputs, std::vector<FilePair>&
       workers[w].fd = -1;
       stopWorkers(workers);
       reapWorkers(workers);
-      return compareInProcess(inputs, pairs, control);
+      return compareInProcess(inputs, index, pairs, control, ownRuns);
     }
   }
 
@@ -338,7 +378,7 @@ Status compareInWorkers(const std::vector<Input>& inputs, std::vector<FilePair>&
         continue;
       }
       w.pending.append(buffer, static_cast<size_t>(got));
-      if (!takeRecords(w, pairs, finished, failure)) break;
+      if (!takeRecords(w, pairs, finished, ownRuns, failure)) break;
     }
     reportProgress(control, finished, pairs.size());
   }
@@ -360,14 +400,25 @@ Status comparePairs(const std::vector<Input>& inputs, PairTable& table, const Pa
   const unsigned workers = control ? control->workers : 1;
   const bool fork = workers > 1 && pairs.size() >= 2 * uint64_t{workers};
   Status status;
+  uint64_t ownRuns = 0;
   {
     const PairRunScope scope;
-    status = fork ? compareInWorkers(inputs, pairs, control, workers) : compareInProcess(inputs, pairs, control);
+    // What the pairs share is read and indexed once, before any worker starts.
+    PairIndex index;
+    if (pairs.size() > 0 && PairIndex::suitsSettings()) {
+      status = index.build(inputs, control ? control->cancel : nullptr);
+      // A corpus too large for one index is compared pair by pair.
+      if (status.code == StatusCode::TooLarge) status = {};
+    }
+    if (status.ok())
+      status = fork ? compareInWorkers(inputs, index, pairs, control, workers, ownRuns)
+                    : compareInProcess(inputs, index, pairs, control, ownRuns);
   }
   if (!status.ok()) return status;
   table.names.clear();
   for (const Input& input : inputs) table.names.push_back(input.name);
   table.pairs = std::move(pairs);
+  table.ownRuns = ownRuns;
   return {};
 }
 

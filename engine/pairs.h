@@ -14,27 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/pairside.h"
 #include "engine/reader.h"
 #include "engine/status.h"
 
 namespace iterlex {
-
-// One file's side of a pair: its word tokens (tokens that are not sentence
-// delimiters) and how many of them lie in the occurrences that the phrases
-// shared with the other file claimed. similarity is shared / words, 0.0 for
-// a file without word tokens.
-struct PairSide {
-  uint32_t words = 0;
-  uint32_t shared = 0;
-  double similarity = 0.0;
-};
-
-// Whether the share reaches percent (0 to 100), compared exactly on the
-// counts: shared / words >= percent / 100. A file without words has the share 0.
-inline bool shareReaches(const PairSide& side, double percent) {
-  if (side.words == 0) return percent <= 0.0;
-  return side.shared * 100.0 >= percent * side.words;
-}
 
 // One unordered pair, a before b in the run's list.
 struct FilePair {
@@ -48,6 +32,9 @@ struct FilePair {
 struct PairTable {
   std::vector<std::string> names;  // the files, in the run's order
   std::vector<FilePair> pairs;
+  // How many pairs comparePairs took from their own two-file runs rather
+  // than from what all the files share (see comparePairs).
+  uint64_t ownRuns = 0;
 
   uint32_t fileCount() const { return static_cast<uint32_t>(names.size()); }
   // The index in pairs of the pair of files i and j (i != j, either order).
@@ -85,16 +72,30 @@ Status loadInputs(const std::vector<std::string>& fileNames, std::vector<Input>&
 // with the settings and the input filter in force, and fills table. Runs the
 // Version comparison of each pair whatever the task setting says.
 //
+// The figures are those of each pair's two-file run; most pairs are not run
+// on their own, though. All inputs are read and typed once, and the runs of
+// words that recur in two or more of them are indexed once: a pair then
+// weighs and claims only the phrases both of its files hold, which are the
+// only ones that can keep claims in a Version comparison of two files (see
+// doc/pairs.md). A pair is run on its own instead when the settings do not
+// let the files be read independently (byte 0, the end of a file, is not a
+// blank, a token delimiter, an atomic token or a sentence delimiter), at the
+// fuzzy level "Sentence", when its second file has no tokens, when a word
+// type of its files is read differently depending on which forms a run meets
+// (a form of letters and a form that is not, or a sentence delimiter in one
+// form only), or when the two share so much that the run is the quicker way.
+//
 // The engine's state is the caller's again afterwards, as it was: the corpus,
 // the figures, the decoder state and the chart of the last run are kept
 // aside while the pairs run, and the chart is not fed by them. Writes no file.
 //
 // With control->workers above 1 the pairs are shared among that many child
-// processes forked from this one, each with a copy of the engine's state;
-// only for a caller that has no other thread, since the children run engine
-// code that allocates memory. Fails with Cancelled when the cancel flag was
-// set (the workers are then stopped), with the reader's failure when an input
-// cannot be read, and with CannotRead when a worker process fails.
+// processes forked from this one, each with a copy of the engine's state and
+// of the index; only for a caller that has no other thread, since the
+// children run engine code that allocates memory. Fails with Cancelled when
+// the cancel flag was set (the workers are then stopped), with the reader's
+// failure when an input cannot be read, and with CannotRead when a worker
+// process fails.
 Status comparePairs(const std::vector<Input>& inputs, PairTable& table, const PairControl* control = nullptr);
 
 // The pair table of the run that just ended, when that run was itself the

@@ -22,16 +22,6 @@ const std::vector<double>& logFactorialTable() {
   return table;
 }
 
-// ln of a count that the formulas take as positive; a count of zero or less
-// adds nothing (it can only arise from overlapping occurrences).
-double logCount(double n) { return n > 0 ? std::log(n) : 0.0; }
-
-// ln(1 - q), with the logarithm spared where 1 - q rounds to 1 (its value is then +0).
-double logOneMinus(double q) {
-  const double rest = 1.0 - q;
-  return rest == 1.0 ? 0.0 : std::log(rest);
-}
-
 }  // namespace
 
 double logFactorial(uint32_t n) {
@@ -64,10 +54,7 @@ WeightCalculator::WeightCalculator(const Corpus& c, WeightFunction f)
 }
 
 void WeightCalculator::add(Sums& sums, uint32_t type) const {
-  sums.inverse += inverse[type];
-  if (c.types[type].allLetters) sums.relative = relative[type] * sums.relative;
-  sums.logs += logs[type];
-  sums.share *= share[type];
+  addWordTerms(sums, inverse[type], relative[type], c.types[type].allLetters, logs[type], share[type]);
 }
 
 double WeightCalculator::logFactorialOf(uint32_t count) {
@@ -118,7 +105,6 @@ double WeightCalculator::sumOfLogs(uint32_t count, uint32_t length) {
 // does any once i passes the largest F (then Q stays 1), and a share Q that
 // reaches 0 stays 0: those steps are left out.
 double WeightCalculator::probabilisticB(uint32_t count, uint32_t length, const token* first) {
-  const double L = length;
   frequencies.resize(length);
   uint32_t largest = 0;
   for (uint32_t j = 0; j < length; ++j) {
@@ -128,51 +114,26 @@ double WeightCalculator::probabilisticB(uint32_t count, uint32_t length, const t
   constexpr uint32_t tableSize = 1 << 22;  // beyond it the logarithm is taken each time
   while (logWhole.size() <= std::min(largest, tableSize))
     logWhole.push_back(std::log(static_cast<double>(logWhole.size())));
-  double sum = 0.0;
   uint64_t work = 0;
-  for (uint32_t i = 1; i <= count; ++i) {
-    sum += logCount(n - i * L + 1);
-    if (i > largest) continue;
-    if ((work += length) >= 4096) {
-      spendWork(work);
-      work = 0;
-    }
-    for (uint32_t j = 0; j < length; ++j) {
-      const uint32_t F = frequencies[j];
-      if (F >= i) sum += F - i < tableSize ? logWhole[F - i + 1] : std::log(static_cast<double>(F - i + 1));
-    }
-    double Q = 1.0;
-    for (uint32_t j = 0; j < length && Q != 0.0; ++j) {
-      const double F = frequencies[j];
-      if (F > i) Q = ((F - i) / n) * Q;
-    }
-    if (1.0 - Q > 0.0) sum += (n - i * L) * std::log(1.0 - Q);
-  }
-  spendWork(work + count);
-  sum -= std::log(n) * (L * count);
-  sum -= logFactorialOf(count);
-  return 0.0 - sum;
+  const double weight = probabilisticBWeight(
+      count, length, frequencies.data(), n, logN, logFactorialOf(count),
+      [&](uint64_t m) { return m < logWhole.size() ? logWhole[m] : std::log(static_cast<double>(m)); },
+      [&](uint64_t steps) {
+        if ((work += steps) >= 4096) {
+          spendWork(work);
+          work = 0;
+        }
+      });
+  spendWork(work);
+  return weight;
 }
 
 double WeightCalculator::weight(const Sums& sums, uint32_t frequency, uint32_t count, uint32_t length,
                                 const token* first) {
-  const double f = frequency, L = length, k = count;
-  switch (function) {
-    case WeightFunction::phraseFrequency: return f;
-    case WeightFunction::phraseLength: return L;
-    case WeightFunction::frequencyTimesLength: return static_cast<double>(uint64_t{frequency} * uint64_t{length});
-    case WeightFunction::inverseWordFrequency: return f * sums.inverse;
-    case WeightFunction::relativeWordFrequency: return (f * sums.relative) * L;
-    case WeightFunction::probabilistic: {
-      const double G = logFactorialOf(count);
-      const double C = sumOfLogs(count, length);
-      const double E = k * (sums.logs - L * logN);
-      const double R = sums.share < 1.0 ? (n - k * L) * logOneMinus(sums.share) : 0.0;
-      return 0.0 - (-G + C + E + R);
-    }
-    case WeightFunction::probabilisticB: return probabilisticB(count, length, first);
-  }
-  return 0.0;
+  if (function == WeightFunction::probabilisticB) return probabilisticB(count, length, first);
+  return weightFromSums(
+      function, sums, frequency, count, length, n, logN, [&](uint32_t k) { return logFactorialOf(k); },
+      [&](uint32_t k, uint32_t l) { return sumOfLogs(k, l); });
 }
 
 double phraseWeight(WeightFunction f, const phrase& p) {

@@ -33,14 +33,8 @@ namespace {
 using namespace std::string_literals;
 using Random = std::mt19937;
 
-unsigned long environmentNumber(const char* name, unsigned long otherwise) {
-  const char* value = std::getenv(name);
-  return value && *value ? std::strtoul(value, nullptr, 10) : otherwise;
-}
-int rounds(int committed) { return committed * static_cast<int>(environmentNumber("ITERLEX_DIFFERENTIAL_ROUNDS", 1)); }
-Random::result_type seed(Random::result_type committed) {
-  return committed + static_cast<Random::result_type>(environmentNumber("ITERLEX_DIFFERENTIAL_SEED", 0));
-}
+int rounds(int committed) { return test::differentialRounds(committed); }
+Random::result_type seed(Random::result_type committed) { return test::differentialSeed(committed); }
 
 std::string pick(Random& random, const std::vector<std::string>& words) { return words[random() % words.size()]; }
 

@@ -206,7 +206,7 @@ TEST_F(PairsTest, UnreadableInputIsReportedAsTheReaderDoes) {
 // of one token; every pair against its own two-file run, in one process and
 // in worker processes.
 TEST_F(PairsTest, RandomCorporaEqualTwoFileRuns) {
-  std::mt19937 random(19);
+  std::mt19937 random(test::differentialSeed(19));
   const std::vector<std::string> words = {"the", "The", "cat", "CAT", "sat", "on", "mat", "dog", "a",
                                           "caf\xc3\xa9", "Caf\xc3\x89", "\xe9t\xe9", "x1", ",", ".", "!", "(", ")"};
   const WeightFunction weights[] = {WeightFunction::phraseFrequency,      WeightFunction::phraseLength,
@@ -214,7 +214,8 @@ TEST_F(PairsTest, RandomCorporaEqualTwoFileRuns) {
                                     WeightFunction::relativeWordFrequency, WeightFunction::probabilistic,
                                     WeightFunction::probabilisticB};
   const int fuzzyLevels[] = {0, 0, 50, 60, 75, 95, 100};
-  for (int trial = 0; trial < 40; ++trial) {
+  const int trials = test::differentialRounds(40);
+  for (int trial = 0; trial < trials; ++trial) {
     resetEngineState();
     settings.caseSensitive = random() % 4 == 0;
     setFuzzyLevel(fuzzyLevels[random() % std::size(fuzzyLevels)]);
@@ -233,6 +234,107 @@ TEST_F(PairsTest, RandomCorporaEqualTwoFileRuns) {
     const std::string what = "trial " + std::to_string(trial);
     expectTableOfTwoFileRuns(files, compare(files, 1 + trial % 2), what);
   }
+}
+
+// Texts that share passages: sentences made of passages drawn from a common
+// pool and of loose words, so that pairs hold phrases of many lengths that
+// overlap and compete, with capitals, numbers, punctuation, Latin-1 bytes,
+// invalid UTF-8, byte 0 and forms that fold alike but read differently.
+std::string sharingText(std::mt19937& random, const std::vector<std::vector<std::string>>& passages,
+                        const std::vector<std::string>& words) {
+  std::string text;
+  const size_t pieces = random() % 8 == 0 ? random() % 2 : random() % 24;
+  for (size_t k = 0; k < pieces; ++k) {
+    if (random() % 3 == 0) {
+      for (const std::string& w : passages[random() % passages.size()]) text += w + " ";
+    } else {
+      text += words[random() % words.size()] + (random() % 6 ? " " : "\n");
+    }
+    if (random() % 5 == 0) text += random() % 2 ? ". " : "; ";
+  }
+  return text;
+}
+
+// A file of the corpus: mostly one that shares passages with the others,
+// sometimes an edition of an earlier one (words dropped, changed or added),
+// an earlier one again whole or cut short, or sentence delimiters alone.
+std::string corpusFile(std::mt19937& random, const std::vector<std::string>& earlier,
+                       const std::vector<std::vector<std::string>>& passages, const std::vector<std::string>& words) {
+  const unsigned shape = random() % 16;
+  if (earlier.empty() || shape < 9) return sharingText(random, passages, words);
+  const std::string& source = earlier[random() % earlier.size()];
+  switch (shape) {
+    case 9:
+      return source;
+    case 10:
+      return source.substr(0, source.empty() ? 0 : random() % source.size());
+    case 11:
+      return source + sharingText(random, passages, words);
+    case 12:
+      return random() % 2 ? ". ; ." : "!";
+    default: {
+      std::string text;
+      size_t at = 0;
+      while (at < source.size()) {
+        size_t next = source.find_first_of(" \n", at);
+        next = next == std::string::npos ? source.size() : next + 1;
+        const unsigned edit = random() % 12;
+        if (edit == 0) text += words[random() % words.size()] + " ";
+        if (edit != 1) text += edit == 2 ? words[random() % words.size()] + " " : source.substr(at, next - at);
+        at = next;
+      }
+      return text;
+    }
+  }
+}
+
+// Every pair against its own two-file run, on many random corpora with
+// random settings and byte classes; most pairs must come from the index.
+TEST_F(PairsTest, IndexedPairsEqualTwoFileRunsOnRandomCorpora) {
+  std::mt19937 random(test::differentialSeed(2024));
+  const std::vector<std::string> words = {
+      "the", "The", "THE", "cat", "Cat", "sat", "on", "mat", "and", "And", "a", "x1", "42", ",", "(", ")", "-",
+      "caf\xe9", "CAF\xc9", "caf\xc3\xa9", "\xc3\x89t\xc3\xa9", "Stra\xc3\x9f" "e", "STRASSE", "\xff", "\xc3",
+      "\xe2\x84\xaa", "k", "K", std::string("n\0ul", 4), "it's", "a\\b", "ab"};
+  // Iota and the combining iota subscript fold alike, but only one is a
+  // letter: which the type's text is depends on the files a run reads.
+  const std::vector<std::string> unsure = {"\xce\xb9", "\xcd\x85"};
+  const int fuzzyLevels[] = {0, 0, 0, 0, 1, 30, 50, 60, 75, 85, 95, 99, 100};
+  const CharClass classes[] = {PartOfToken, Ignored, AtomicToken, WhiteSpace, TokenDelimiter, SentenceDelimiter};
+  uint64_t pairs = 0, ownRuns = 0;
+  const int trials = test::differentialRounds(400);
+  for (int trial = 0; trial < trials; ++trial) {
+    resetEngineState();
+    settings.caseSensitive = random() % 4 == 0;
+    setFuzzyLevel(fuzzyLevels[random() % std::size(fuzzyLevels)]);
+    setMinWords(1 + static_cast<int32_t>(random() % 4));
+    setMaxWordsOrUnlimited(random() % 2 == 0, 1 + static_cast<int32_t>(random() % 6));
+    setPasses(1 + static_cast<int32_t>(random() % 2));
+    setWeightFunction(allWeightFunctions[random() % std::size(allWeightFunctions)]);
+    // Now and then some bytes change class: letters, punctuation, the blank, byte 0.
+    for (int change = random() % 4 == 0 ? 1 + static_cast<int>(random() % 3) : 0; change > 0; --change) {
+      const unsigned char bytes[] = {0, 0, 'a', 'A', 'e', 'k', ',', '.', ' ', '-', '\\', 0xC3, 0xE9};
+      inputFilter[bytes[random() % std::size(bytes)]] = classes[random() % std::size(classes)];
+    }
+    std::vector<std::string> vocabulary = words;
+    if (trial % 8 == 7) vocabulary.insert(vocabulary.end(), unsure.begin(), unsure.end());
+    std::vector<std::vector<std::string>> passages(6);
+    for (auto& passage : passages)
+      for (size_t w = 2 + random() % 7; w > 0; --w) passage.push_back(vocabulary[random() % vocabulary.size()]);
+    const size_t fileCount = 2 + random() % 4;
+    std::vector<std::string> texts, files;
+    for (size_t f = 0; f < fileCount; ++f) {
+      texts.push_back(corpusFile(random, texts, passages, vocabulary));
+      files.push_back(dir.write(std::string("r").append(std::to_string(trial)).append("-").append(std::to_string(f)),
+                                texts.back()));
+    }
+    const PairTable table = compare(files, 1 + trial % 2);
+    pairs += table.pairs.size();
+    ownRuns += table.ownRuns;
+    expectTableOfTwoFileRuns(files, table, "trial " + std::to_string(trial));
+    if (HasFailure()) break;
+  }
+  EXPECT_LT(ownRuns * 3, pairs) << ownRuns << " of " << pairs << " pairs were run on their own";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/test_support.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -68,6 +69,23 @@ std::vector<std::string> tokenTexts() {
 void readText(const ScratchDir& dir, const std::string& bytes) {
   const Status status = readCorpus({dir.write("input.txt", bytes)});
   ASSERT_TRUE(status.ok()) << status.message;
+}
+
+namespace {
+
+unsigned long environmentNumber(const char* name, unsigned long otherwise) {
+  const char* value = std::getenv(name);
+  return value && *value ? std::strtoul(value, nullptr, 10) : otherwise;
+}
+
+}  // namespace
+
+int differentialRounds(int committed) {
+  return committed * static_cast<int>(environmentNumber("ITERLEX_DIFFERENTIAL_ROUNDS", 1));
+}
+
+uint32_t differentialSeed(uint32_t committed) {
+  return committed + static_cast<uint32_t>(environmentNumber("ITERLEX_DIFFERENTIAL_SEED", 0));
 }
 
 }  // namespace iterlex::test

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -51,6 +52,12 @@ std::vector<std::string> tokenTexts();
 
 // Reads one text as the whole corpus (file "input.txt" in dir) and expects success.
 void readText(const ScratchDir& dir, const std::string& bytes);
+
+// Longer runs of the random tests, by hand: ITERLEX_DIFFERENTIAL_ROUNDS
+// multiplies their rounds (committed, the rounds CI runs) and
+// ITERLEX_DIFFERENTIAL_SEED is added to their seeds.
+int differentialRounds(int committed);
+uint32_t differentialSeed(uint32_t committed);
 
 // Engine state is global: every test starts from the start-up state and
 // leaves nothing behind for the next one.
