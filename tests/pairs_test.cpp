@@ -110,7 +110,7 @@ TEST_F(PairsTest, SettingsAndInputFilterApplyToEveryPair) {
   setMinWords(3);
   setPasses(2);
   setWeightFunction(WeightFunction::phraseLength);
-  inputFilter['-'] = WhiteSpace;
+  inputFilter[static_cast<unsigned char>('-')] = WhiteSpace;
   expectTableOfTwoFileRuns(files, compare(files), "case sensitive, fuzzy 75, three words, two passes, '-' a blank");
 }
 
