@@ -16,8 +16,14 @@ class SuffixTypes {
  public:
   SuffixTypes(const uint32_t* s, uint32_t n, uint32_t alphabetSize) : small(n, 0), counts(alphabetSize, 0), n(n) {
     // The last suffix is L-type: the end of the text is smaller than any symbol.
-    for (uint32_t i = n - 1; i-- > 0;) small[i] = s[i] < s[i + 1] || (s[i] == s[i + 1] && small[i + 1]);
-    for (uint32_t i = 0; i < n; ++i) ++counts[s[i]];
+    for (uint32_t i = n - 1; i-- > 0;) {
+      if ((i & 0xFFFFF) == 0) checkCancel();
+      small[i] = s[i] < s[i + 1] || (s[i] == s[i + 1] && small[i + 1]);
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+      if ((i & 0xFFFFF) == 0) checkCancel();
+      ++counts[s[i]];
+    }
   }
   bool isS(uint32_t i) const { return small[i]; }
   // Leftmost S-type: an S-type suffix after an L-type one.
@@ -77,13 +83,17 @@ uint32_t sortLmsSuffixes(const uint32_t* s, uint32_t n, const SuffixTypes& types
                          uint32_t* sa) {
   std::fill(sa, sa + n, empty);
   bucketBounds(types, bucket, true);
-  for (uint32_t i = 1; i < n; ++i)
+  for (uint32_t i = 1; i < n; ++i) {
+    if ((i & 0xFFFFF) == 0) checkCancel();
     if (types.isLms(i)) sa[--bucket[s[i]]] = i;
+  }
   induce(s, n, types, bucket, sa);
 
   uint32_t count = 0;
-  for (uint32_t i = 0; i < n; ++i)
+  for (uint32_t i = 0; i < n; ++i) {
+    if ((i & 0xFFFFF) == 0) checkCancel();
     if (types.isLms(sa[i])) sa[count++] = sa[i];
+  }
   // Names by position / 2 in the free part: LMS positions are at least two apart.
   std::fill(sa + count, sa + n, empty);
   uint32_t names = 0, previous = empty;
@@ -96,20 +106,30 @@ uint32_t sortLmsSuffixes(const uint32_t* s, uint32_t n, const SuffixTypes& types
   }
   LargeVector<uint32_t> reduced;
   reduced.reserve(count);
-  for (uint32_t i = count; i < n; ++i)
+  for (uint32_t i = count; i < n; ++i) {
+    if ((i & 0xFFFFF) == 0) checkCancel();
     if (sa[i] != empty) reduced.push_back(sa[i]);
+  }
 
   LargeVector<uint32_t> reducedSa(count);
   if (names < count) {
     induceSort(reduced.data(), count, names, reducedSa.data());
   } else {
-    for (uint32_t i = 0; i < count; ++i) reducedSa[reduced[i]] = i;
+    for (uint32_t i = 0; i < count; ++i) {
+      if ((i & 0xFFFFF) == 0) checkCancel();
+      reducedSa[reduced[i]] = i;
+    }
   }
   // reduced[i] named the i-th LMS position in text order.
   uint32_t k = 0;
-  for (uint32_t i = 1; i < n; ++i)
+  for (uint32_t i = 1; i < n; ++i) {
+    if ((i & 0xFFFFF) == 0) checkCancel();
     if (types.isLms(i)) reduced[k++] = i;
-  for (uint32_t i = 0; i < count; ++i) sa[i] = reduced[reducedSa[i]];
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    if ((i & 0xFFFFF) == 0) checkCancel();
+    sa[i] = reduced[reducedSa[i]];
+  }
   return count;
 }
 
@@ -125,7 +145,10 @@ void induceSort(const uint32_t* s, uint32_t n, uint32_t alphabetSize, uint32_t* 
   LargeVector<uint32_t> sorted(sa, sa + count);
   std::fill(sa, sa + n, empty);
   bucketBounds(types, bucket, true);
-  for (uint32_t i = count; i-- > 0;) sa[--bucket[s[sorted[i]]]] = sorted[i];
+  for (uint32_t i = count; i-- > 0;) {
+    if ((i & 0xFFFFF) == 0) checkCancel();
+    sa[--bucket[s[sorted[i]]]] = sorted[i];
+  }
   induce(s, n, types, bucket, sa);
 }
 
