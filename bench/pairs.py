@@ -30,7 +30,6 @@ import argparse
 import os
 import random
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
@@ -39,6 +38,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
+sys.path.insert(0, HERE)
+from scale import cancel_latency  # noqa: E402
 
 
 def run_measured(command, cwd):
@@ -55,29 +56,6 @@ def run_measured(command, cwd):
     if process.returncode != 0:
         raise RuntimeError("%s failed with %d" % (" ".join(command), process.returncode))
     return usage.ru_utime + usage.ru_stime, elapsed, usage.ru_maxrss
-
-
-def cancel_latency(command, cwd, delays):
-    """Starts command, sends SIGINT after each delay in turn (a new run for
-    each); returns the longest time from the signal to the end of the program,
-    or None when a run ended with another status than 130. A run that ended
-    before its signal measures nothing."""
-    longest = 0.0
-    for delay in delays:
-        process = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(delay)
-        if process.poll() is not None:
-            continue
-        sent = time.monotonic()
-        process.send_signal(signal.SIGINT)
-        status = process.wait()
-        took = time.monotonic() - sent
-        if status == 0:
-            continue
-        if status != -signal.SIGINT and status != 130:
-            return None
-        longest = max(longest, took)
-    return longest
 
 
 def passages(lines, count, words, offset):

@@ -100,7 +100,7 @@ def cancel_latency(command, cwd, delays):
             took = time.monotonic() - sent
         if status == 0:
             continue  # it ended between the look and the signal
-        if status != 130:
+        if status not in (130, -signal.SIGINT):  # -SIGINT: stopped before its handler was set
             return None
         longest = max(longest, took)
     return longest
