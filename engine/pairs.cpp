@@ -10,8 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -60,45 +58,6 @@ size_t PairTable::indexOf(uint32_t i, uint32_t j) const {
   const uint64_t n = names.size();
   // The pairs before row i: (n - 1) + (n - 2) + ... + (n - i).
   return static_cast<size_t>(uint64_t{i} * (2 * n - i - 1) / 2 + (j - i - 1));
-}
-
-// ---- Reading the files once ----------------------------------------------------
-
-namespace {
-
-constexpr uint64_t largestInput = std::numeric_limits<int32_t>::max() - 1;
-
-Status loadFile(const std::string& name, std::string& bytes) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(name, error)) return Status::cannotOpen(name);
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"), &std::fclose);
-  if (!file) return Status::cannotOpen(name);
-  char buffer[1 << 16];
-  for (;;) {
-    errno = 0;
-    const size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
-    if (got == 0) break;
-    if (got > largestInput - bytes.size())
-      return Status::failure(StatusCode::TooLarge, name,
-                             name + " is too large to be analysed (the limit is 2 GiB a file)");
-    bytes.append(buffer, got);
-  }
-  if (std::ferror(file.get())) return Status::cannotRead(name, errno ? errno : EIO);
-  return {};
-}
-
-}  // namespace
-
-Status loadInputs(const std::vector<std::string>& fileNames, std::vector<Input>& inputs) {
-  std::vector<Input> loaded;
-  loaded.reserve(fileNames.size());
-  for (const std::string& name : fileNames) {
-    std::string bytes;
-    if (Status status = loadFile(name, bytes); !status.ok()) return status;
-    loaded.push_back(Input::inMemory(name, std::move(bytes)));
-  }
-  inputs = std::move(loaded);
-  return {};
 }
 
 // ---- One pair -------------------------------------------------------------------

@@ -61,15 +61,9 @@ struct PairControl {
   unsigned workers = 1;
 };
 
-// Reads every file once into memory, for the pairs to share: the inputs come
-// back as inputs in memory under the files' names. Fails as the reader does:
-// CannotOpen ("Cannot open NAME for reading") for a file that is not a
-// regular file or cannot be opened, CannotRead for a read that fails half
-// way, TooLarge for a file of 2 GiB or more.
-Status loadInputs(const std::vector<std::string>& fileNames, std::vector<Input>& inputs);
-
-// Compares every pair of the inputs (best given in memory, see loadInputs)
-// with the settings and the input filter in force, and fills table. Runs the
+// Compares every pair of the inputs (best given in memory, see loadInputs in
+// engine/reader.h) with the settings and the input filter in force, and fills
+// table. Runs the
 // Version comparison of each pair whatever the task setting says.
 //
 // The figures are those of each pair's two-file run; most pairs are not run

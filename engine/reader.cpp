@@ -370,6 +370,26 @@ Status storingPass(const std::vector<Input>& inputs, const std::vector<FileCount
 
 }  // namespace
 
+Status loadInputs(const std::vector<std::string>& fileNames, std::vector<Input>& inputs) {
+  std::vector<Input> loaded;
+  loaded.reserve(fileNames.size());
+  for (const std::string& name : fileNames) {
+    const Input input = Input::file(name);
+    Source source(input);
+    if (!source.opened()) return Status::cannotOpen(name);
+    std::string bytes;
+    unsigned char buffer[1 << 16];
+    while (const size_t got = source.read(buffer, sizeof buffer)) {
+      if (got > maxFileLength - bytes.size()) return tooLarge(name);
+      bytes.append(reinterpret_cast<const char*>(buffer), got);
+    }
+    if (source.error() != 0) return Status::cannotRead(name, source.error());
+    loaded.push_back(Input::inMemory(name, std::move(bytes)));
+  }
+  inputs = std::move(loaded);
+  return {};
+}
+
 Status readCorpus(const std::vector<std::string>& fileNames) {
   std::vector<Input> inputs;
   inputs.reserve(inputs.size());

@@ -21,6 +21,13 @@ struct Input {
   }
 };
 
+// Reads every file once into memory, for runs that share it (the pairs): the
+// inputs come back as inputs in memory under the files' names. Fails as the
+// reader does: CannotOpen ("Cannot open NAME for reading") for a file that is
+// not a regular file or cannot be opened, CannotRead for a read that fails
+// half way, TooLarge for a file of 2 GiB or more.
+Status loadInputs(const std::vector<std::string>& fileNames, std::vector<Input>& inputs);
+
 // Reads the inputs, in order, as one sequence of tokens through the input
 // filter table, then builds the word types. Every input is read twice: once
 // to count tokens and text bytes, once to store them into arrays of exactly
