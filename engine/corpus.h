@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/largevector.h"
+#include "engine/tokenoffsets.h"
 
 namespace iterlex {
 
@@ -25,14 +26,13 @@ enum ClaimState : uint8_t {
   ClaimLastBit = 0x10,   // or-ed onto the last token of an occurrence
 };
 
-// One token position of the corpus; its claim state is kept beside it in
-// Corpus::claims, so that the record stays 12 bytes.
+// One token position of the corpus. Its claim state is kept beside it in
+// Corpus::claims and where it lies in its file in Corpus::offsets, so that
+// the record the analysis walks is its type alone.
 struct token {
   uint32_t wordType = 0;  // index of the token's type in Corpus::types, once the types are built
-  int32_t start = 0;      // byte offset in its file of the token's first stored byte
-  int32_t end = 0;        // byte offset in its file just past the token's text
 };
-static_assert(sizeof(token) == 12);
+static_assert(sizeof(token) == 4);
 
 // What a file was when it was read: a page written later from it first checks
 // that the file is still the same one, with as many bytes and the same time
@@ -90,6 +90,7 @@ struct Corpus {
   std::vector<filedata> files;    // fileCount + 1 records
   LargeVector<token> tokens;      // tokenCount + 1 records; the last is a bound, not a token
   LargeVector<uint8_t> claims;    // the claim state of every token (ClaimState), by token index
+  TokenOffsets offsets;           // where every token lies in its file, by token index
   token* tokensEnd = nullptr;     // the closing record
   token* lastToken = nullptr;     // the last real token; null without tokens
   // Every token's text followed by a NUL, in token order. Kept by the reader;

@@ -41,7 +41,7 @@ class PageWriter {
   // The next block of the input into buffer; 0 at its end.
   size_t readInput();
   bool unchanged(const filedata& file) const;
-  void writeToken(const token& t);
+  void writeToken(const token& t, TokenOffsets::Span span);
   void copyUpTo(int32_t offset);
   // The page's text goes through a buffer of its own, written in large blocks.
   void emit(const char* text, size_t count) {
@@ -86,12 +86,13 @@ Status PageWriter::write(const filedata& file, const token* first, const token* 
   std::fputs("<h1>", page);
   writeText(page, escapeBackslashes(file.name));
   std::fputs("</h1><p>\n", page);
+  TokenOffsets::Cursor spans = corpus.offsets.from(corpus.indexOf(first));
   for (const token* t = first; t != end; ++t) {
     if (((t - first) & 0xFFFF) == 0) {
       if (cancel && cancel->load(std::memory_order_relaxed)) return Status::cancelled();
       reportProgress(static_cast<double>(corpus.indexOf(t)) / corpus.tokenCount);
     }
-    writeToken(*t);
+    writeToken(*t, spans.next());
   }
   flushOutput();
   std::fputs("</p>", page);
@@ -120,19 +121,19 @@ bool PageWriter::unchanged(const filedata& file) const {
   return now == file.stamp;
 }
 
-void PageWriter::writeToken(const token& t) {
+void PageWriter::writeToken(const token& t, TokenOffsets::Span span) {
   const uint8_t claim = corpus.claimOf(t);
   if (claim & ClaimFirst) {
     if (occurrenceEnded) {
       emit(" |");
       occurrenceEnded = false;
     }
-    copyUpTo(t.start);
+    copyUpTo(span.start);
     emit("<span>");
   } else {
     occurrenceEnded = false;
   }
-  copyUpTo(t.end);
+  copyUpTo(span.end);
   if (claim & ClaimLastBit) {
     emit("</span>");
     occurrenceEnded = true;

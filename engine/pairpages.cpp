@@ -123,17 +123,20 @@ std::vector<Passage> passagesOf(uint32_t f) {
   std::vector<Passage> passages;
   const token* first = corpus.files[f].firstToken;
   const token* end = corpus.files[f + 1].firstToken;
+  if (first == end) return passages;
+  TokenOffsets::Cursor spans = corpus.offsets.from(corpus.indexOf(first));
   bool open = false;
   for (const token* t = first; t < end; ++t) {
+    const TokenOffsets::Span span = spans.next();
     const uint8_t claim = corpus.claimOf(*t);
     if (claim == ClaimFree) continue;
     if ((claim & ClaimFirst) || !open) {
-      passages.push_back(Passage{static_cast<size_t>(std::max(t->start, 0)), 0, {}});
+      passages.push_back(Passage{static_cast<size_t>(std::max(span.start, 0)), 0, {}});
       open = true;
     }
     Passage& p = passages.back();
     p.words.push_back(t->wordType);
-    p.to = static_cast<size_t>(std::max(t->end, 0));
+    p.to = static_cast<size_t>(std::max(span.end, 0));
     if (claim & ClaimLastBit) open = false;
   }
   return passages;

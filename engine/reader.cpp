@@ -102,11 +102,16 @@ class Source {
 struct Counter {
   uint64_t tokens = 0;
   uint64_t chars = 0;
+  TokenOffsets::Measure offsets;
+  int32_t start = 0;
   bool full() const { return false; }
-  void begin(int32_t) {}
+  void begin(int32_t pos) { start = pos; }
   void store(unsigned char) { ++chars; }
   void storeRun(const unsigned char*, size_t count) { chars += count; }
-  void end(int32_t) { ++tokens; }
+  void end(int32_t pos) {
+    offsets.add({start, pos});
+    ++tokens;
+  }
 };
 
 // Storing mode: fills arrays allocated at the sizes the counting pass found.
@@ -116,14 +121,14 @@ struct Storer {
   LargeVector<token>& tokens;
   LargeVector<char>& text;
   LargeVector<uint32_t>& textStarts;  // empty, or one entry per token
+  TokenOffsets& offsets;
   uint64_t tokenCount = 0;
   uint64_t written = 0;
+  int32_t start = 0;  // of the token being read
   bool overflow = false;
 
   bool full() const { return overflow; }
-  void begin(int32_t pos) {
-    if (tokenCount < tokens.size() - 1) tokens[tokenCount].start = pos;
-  }
+  void begin(int32_t pos) { start = pos; }
   void store(unsigned char b) {
     if (written == text.size()) {
       overflow = true;
@@ -140,11 +145,10 @@ struct Storer {
     written += count;
   }
   void end(int32_t pos) {
-    if (tokenCount == tokens.size() - 1 || written == text.size()) {
+    if (tokenCount == tokens.size() - 1 || written == text.size() || !offsets.append({start, pos})) {
       overflow = true;
       return;
     }
-    tokens[tokenCount].end = pos;
     text[written++] = '\0';
     ++tokenCount;
     // The next token's text begins at the next free byte, whatever was stored
@@ -323,7 +327,7 @@ uint64_t bytesOf(const std::vector<Input>& inputs) {
   return total;
 }
 
-Status countingPass(const std::vector<Input>& inputs, std::vector<FileCounts>& counts) {
+Status countingPass(const std::vector<Input>& inputs, std::vector<FileCounts>& counts, uint64_t* offsetBytes) {
   Counter counter;
   Scanner<Counter> scanner(counter);
   PassProgress progress{bytesOf(inputs)};
@@ -339,11 +343,12 @@ Status countingPass(const std::vector<Input>& inputs, std::vector<FileCounts>& c
       return corpusTooLarge(input.name);
     counts.push_back({scanned.length, counter.tokens - tokensBefore, counter.chars - charsBefore});
   }
+  *offsetBytes = counter.offsets.bytes();
   return {};
 }
 
 Status storingPass(const std::vector<Input>& inputs, const std::vector<FileCounts>& counts, Corpus& next) {
-  Storer storer{next.tokens, next.textBuffer, next.textStarts};
+  Storer storer{next.tokens, next.textBuffer, next.textStarts, next.offsets};
   Scanner<Storer> scanner(storer);
   uint64_t total = 0;
   for (const FileCounts& c : counts) total += c.bytes;
@@ -400,9 +405,10 @@ Status readCorpus(const std::vector<std::string>& fileNames) {
 Status readCorpus(const std::vector<Input>& inputs) {
   std::vector<FileCounts> counts;
   counts.reserve(inputs.size());
+  uint64_t offsetBytes = 0;
   {
     const ProgressSpan counting(0.0, 0.4);
-    if (Status status = countingPass(inputs, counts); !status.ok()) return status;
+    if (Status status = countingPass(inputs, counts, &offsetBytes); !status.ok()) return status;
   }
 
   uint64_t tokenCount = 0, charCount = 0;
@@ -416,7 +422,7 @@ Status readCorpus(const std::vector<Input>& inputs) {
   next.files.resize(inputs.size() + 1);
   sizeInSteps(next.textBuffer, charCount + tokenCount);
   sizeInSteps(next.tokens, tokenCount + 1);
-  next.tokens[0].start = -1;
+  next.offsets.reserve(tokenCount, offsetBytes);
   if (storesByteZero()) next.textStarts.assign(tokenCount, 0);
   {
     const ProgressSpan storing(0.4, 0.85);

@@ -7,6 +7,7 @@
 
 #include "engine/charclass.h"
 #include "engine/corpus.h"
+#include "engine/tokenoffsets.h"
 #include "tests/test_support.h"
 
 namespace iterlex {
@@ -20,7 +21,10 @@ using Spans = std::vector<std::pair<int32_t, int32_t>>;
 
 Spans tokenSpans() {
   Spans spans;
-  for (uint32_t i = 0; i < corpus.tokenCount; ++i) spans.emplace_back(corpus.tokens[i].start, corpus.tokens[i].end);
+  for (uint32_t i = 0; i < corpus.tokenCount; ++i) {
+    const TokenOffsets::Span span = corpus.offsets.at(i);
+    spans.emplace_back(span.start, span.end);
+  }
   return spans;
 }
 
@@ -68,7 +72,7 @@ TEST_F(ReaderTest, FilesAndFirstTokens) {
   EXPECT_EQ(corpus.files[3].firstToken, corpus.tokensEnd);
   EXPECT_EQ(corpus.files[4].firstToken, corpus.tokensEnd);
   EXPECT_TRUE(corpus.files[4].name.empty());
-  EXPECT_EQ(corpus.tokens[2].start, 0);  // offsets restart in every file
+  EXPECT_EQ(corpus.offsets.at(2).start, 0);  // offsets restart in every file
   EXPECT_EQ(corpus.lastToken, &corpus.tokens[2]);
 }
 
@@ -76,7 +80,7 @@ TEST_F(ReaderTest, CorpusWithoutTokens) {
   ASSERT_TRUE(readCorpus({dir.write("a.txt", ""), dir.write("b.txt", "  \n\\\r")}).ok());
   EXPECT_EQ(corpus.tokenCount, 0u);
   ASSERT_EQ(corpus.tokens.size(), 1u);
-  EXPECT_EQ(corpus.tokens[0].start, -1);
+  EXPECT_EQ(corpus.offsets.size(), 0u);
   EXPECT_TRUE(corpus.textBuffer.empty());
   EXPECT_EQ(corpus.typeCount, 0u);
   EXPECT_EQ(corpus.averageFrequency, 0.0);
@@ -156,6 +160,45 @@ TEST_F(ReaderTest, AStoredZeroByteShortensItsTokenOnly) {
     for (uint32_t i = 0; i < corpus.tokenCount; ++i) typeTexts.emplace_back(typeText(corpus.tokens[i]));
     EXPECT_EQ(typeTexts, c.texts) << int(c.zero);
   }
+}
+
+// The spans come back as they went in, read from any token on, whatever the
+// gaps: offsets that restart in the next file, a token past the end of its
+// file, the largest offsets a file may have; and nothing is added beyond the
+// room that was measured.
+TEST(TokenOffsetsTest, SpansComeBackFromAnyToken) {
+  std::vector<TokenOffsets::Span> spans;
+  int32_t at = 0;
+  for (int i = 0; i < 300; ++i) {
+    if (i == 70 || i == 200) at = 0;  // a new file
+    const int32_t length = i % 7 == 0 ? 300 : i % 5;
+    spans.push_back({at, at + length});
+    at += length + (i % 3 == 0 ? 1000 : i % 3);
+  }
+  spans.push_back({0, 0});
+  spans.push_back({INT32_MAX - 1, INT32_MAX});
+  spans.push_back({-1, 0});
+  spans.push_back({5, 5});
+  TokenOffsets::Measure measure;
+  for (const TokenOffsets::Span& s : spans) measure.add(s);
+  TokenOffsets offsets;
+  offsets.reserve(spans.size(), measure.bytes());
+  for (const TokenOffsets::Span& s : spans) ASSERT_TRUE(offsets.append(s));
+  EXPECT_FALSE(offsets.append({0, 1}));
+  ASSERT_EQ(offsets.size(), spans.size());
+  for (uint32_t from : {0u, 1u, 63u, 64u, 65u, 199u, 300u}) {
+    TokenOffsets::Cursor cursor = offsets.from(from);
+    for (uint32_t i = from; i < spans.size(); ++i) ASSERT_EQ(cursor.next(), spans[i]) << from << " " << i;
+  }
+  EXPECT_EQ(offsets.at(301), spans[301]);
+
+  TokenOffsets::Measure one;
+  one.add({0, 1});
+  TokenOffsets small;
+  small.reserve(2, one.bytes());
+  EXPECT_TRUE(small.append({0, 1}));
+  EXPECT_FALSE(small.append({1, 2}));  // the bytes of one span only
+  EXPECT_EQ(small.size(), 1u);
 }
 
 }  // namespace

@@ -84,10 +84,11 @@ void compareCorpus(Differences& d, const reference::Corpus& want) {
     d.same("first token of file " + std::to_string(f), corpus.indexOf(corpus.files[f].firstToken), want.fileFirst[f]);
   for (uint32_t i = 0; i < corpus.tokenCount; ++i) {
     const token& t = corpus.tokens[i];
+    const TokenOffsets::Span span = corpus.offsets.at(i);
     const reference::Token& w = want.tokens[i];
     const std::string what = "token " + std::to_string(i);
-    d.same(what + " start", t.start, w.start);
-    d.same(what + " end", t.end, w.end);
+    d.same(what + " start", span.start, w.start);
+    d.same(what + " end", span.end, w.end);
     d.same(what + " type", t.wordType, w.type);
   }
   if (!d.same("types", corpus.typeCount, static_cast<uint32_t>(want.types.size()))) return;

@@ -1,0 +1,71 @@
+// Where every token lies in its file, for the pages that copy the files with
+// their tokens marked. Nothing in the analysis reads these offsets, so they
+// are kept compact rather than beside each token: two small numbers a token,
+// a byte each for most words, read in token order.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/largevector.h"
+
+namespace iterlex {
+
+class TokenOffsets {
+ public:
+  // A token's first stored byte and the byte just past its text, as offsets
+  // in its file. A token made of the end of a file ends one byte past it.
+  struct Span {
+    int32_t start = 0;
+    int32_t end = 0;
+    bool operator==(const Span&) const = default;
+  };
+
+  // Counts the bytes that the spans given in turn take, for sizing.
+  class Measure {
+   public:
+    void add(Span span);
+    uint64_t bytes() const { return bytes_; }
+
+   private:
+    uint64_t count_ = 0;
+    int32_t lastEnd_ = 0;
+    uint64_t bytes_ = 0;
+  };
+
+  // Reads the spans in token order, from a given token on.
+  class Cursor {
+   public:
+    Span next();
+
+   private:
+    friend class TokenOffsets;
+    Cursor(const TokenOffsets& offsets, uint32_t index);
+    const uint8_t* at_;
+    uint32_t index_;
+    int32_t lastEnd_ = 0;
+  };
+
+  // Room for tokens spans that take bytes bytes, as a Measure of them counted.
+  void reserve(uint64_t tokens, uint64_t bytes);
+  // Adds the span of the next token; false, adding nothing, when it does not
+  // fit in what was reserved.
+  bool append(Span span);
+
+  uint32_t size() const { return count_; }
+  Span at(uint32_t index) const { return from(index).next(); }
+  // A cursor whose first span is that of token index (below size()).
+  Cursor from(uint32_t index) const { return Cursor(*this, index); }
+
+ private:
+  // Every stride-th token's start is written whole, the others' from the end
+  // of the token before: these are the points a cursor may begin at.
+  static constexpr uint32_t stride = 64;
+
+  LargeVector<uint8_t> bytes_;
+  LargeVector<uint64_t> entries_;  // where the span of token k * stride begins in bytes_
+  uint64_t used_ = 0;
+  uint32_t count_ = 0;
+  int32_t lastEnd_ = 0;
+};
+
+}  // namespace iterlex
