@@ -36,25 +36,42 @@ class RankCounts {
 
 template <class Term>
 void TokenSums::build(const Corpus& c, Term term) {
-  prefix.resize(size_t{c.tokenCount} + 1);
+  tokens = c.tokens.data();
+  terms.resize(c.typeCount);
+  for (uint32_t t = 0; t < c.typeCount; ++t) terms[t] = static_cast<int64_t>(std::ceil(term(t) * scale));
+  const uint32_t n = c.tokenCount;
+  prefix.resize(size_t{n} / block + 1);
   int64_t sum = 0;
-  for (uint32_t i = 0; i < c.tokenCount; ++i) {
+  for (uint32_t i = 0; i < n; ++i) {
     if ((i & 0xFFFF) == 0) checkCancel();
-    prefix[i] = sum;
-    sum += static_cast<int64_t>(std::ceil(term(c.tokens[i].wordType) * scale));
+    if (i % block == 0) prefix[i / block] = sum;
+    sum += terms[tokens[i].wordType];
   }
-  prefix[c.tokenCount] = sum;
+  if (n % block == 0) prefix[n / block] = sum;
 }
 
-// The difference is exact; its conversion to double may round, by a relative
+int64_t TokenSums::before(uint32_t i) const {
+  int64_t sum = prefix[i / block];
+  for (uint32_t k = i / block * block; k < i; ++k) sum += terms[tokens[k].wordType];
+  return sum;
+}
+
+int64_t TokenSums::sum(uint32_t from, uint32_t to) const {
+  if (to - from > block) return before(to) - before(from);
+  int64_t sum = 0;
+  for (uint32_t k = from; k < to; ++k) sum += terms[tokens[k].wordType];
+  return sum;
+}
+
+// The sum is exact; its conversion to double may round, by a relative
 // 2^-53 at most, which the factors below more than cover.
 double TokenSums::upper(uint32_t from, uint32_t to) const {
-  const double sum = static_cast<double>(prefix[to] - prefix[from]) / scale;
+  const double sum = static_cast<double>(this->sum(from, to)) / scale;
   return sum >= 0 ? sum * (1 + 0x1p-50) : sum * (1 - 0x1p-50);
 }
 
 double TokenSums::lower(uint32_t from, uint32_t to) const {
-  const double sum = static_cast<double>(prefix[to] - prefix[from] - (to - from)) / scale;
+  const double sum = static_cast<double>(this->sum(from, to) - (to - from)) / scale;
   return sum >= 0 ? sum * (1 - 0x1p-50) : sum * (1 + 0x1p-50);
 }
 

@@ -20,20 +20,32 @@ namespace iterlex {
 
 class RunIndex;
 
-// Sums of one quantity over any stretch of tokens, in constant time: every
-// token's term is rounded up to a multiple of 2^-24 and summed exactly, so
-// that upper() is never below the sum of the terms and lower() never above it.
+// Sums of one quantity of the tokens' types over any stretch of tokens, in
+// constant time: every term is rounded up to a multiple of 2^-24 and summed
+// exactly, so that upper() is never below the sum of the terms and lower()
+// never above it. The sums read the corpus's tokens, which must outlive them.
 class TokenSums {
  public:
   template <class Term>
   void build(const Corpus& c, Term term);
   double upper(uint32_t from, uint32_t to) const;
   double lower(uint32_t from, uint32_t to) const;
-  void clear() { LargeVector<int64_t>().swap(prefix); }
+  void clear() {
+    LargeVector<int64_t>().swap(prefix);
+    std::vector<int64_t>().swap(terms);
+  }
 
  private:
   static constexpr double scale = 16777216.0;
-  LargeVector<int64_t> prefix;  // by token: the sum of the rounded terms before it
+  // A token's term depends on its type alone, so the terms are kept by type
+  // and the sums only for every block-th token: an eighth of the memory of a
+  // sum for every token.
+  static constexpr uint32_t block = 16;
+  int64_t sum(uint32_t from, uint32_t to) const;
+  int64_t before(uint32_t i) const;
+  const token* tokens = nullptr;
+  std::vector<int64_t> terms;   // by type: its rounded term
+  LargeVector<int64_t> prefix;  // the sum of the rounded terms before token k * block
 };
 
 // One phrase and where it stands in a pass.
