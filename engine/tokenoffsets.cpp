@@ -40,20 +40,38 @@ uint32_t get(const uint8_t*& at) {
 }
 
 // The two numbers of a span: its start from where the previous token ended
-// (from 0 at an entry point), and its length.
+// (from 0 at an entry point), and its length. Most tokens follow the one
+// before after at most three bytes and have at most 31: one byte holds both
+// then, the gap in bits 5 and 6 and the length below. Any other span is a
+// byte 0x80 and the two numbers in full.
 struct Encoded {
+  bool small;
   uint32_t gap, length;
 };
 
 Encoded encode(TokenOffsets::Span span, int32_t base) {
-  return {zigzag(int64_t{span.start} - base), zigzag(int64_t{span.end} - span.start)};
+  const int64_t gap = int64_t{span.start} - base, length = int64_t{span.end} - span.start;
+  if (gap >= 0 && gap <= 3 && length >= 0 && length <= 31)
+    return {true, static_cast<uint32_t>(gap), static_cast<uint32_t>(length)};
+  return {false, zigzag(gap), zigzag(length)};
+}
+
+uint32_t sizeOf(const Encoded& e) { return e.small ? 1 : 1 + sizeOf(e.gap) + sizeOf(e.length); }
+
+uint8_t* put(uint8_t* at, const Encoded& e) {
+  if (e.small) {
+    *at++ = static_cast<uint8_t>(e.gap << 5 | e.length);
+    return at;
+  }
+  *at++ = 0x80;
+  return put(put(at, e.gap), e.length);
 }
 
 }  // namespace
 
 void TokenOffsets::Measure::add(Span span) {
   const Encoded e = encode(span, count_ % stride == 0 ? 0 : lastEnd_);
-  bytes_ += sizeOf(e.gap) + sizeOf(e.length);
+  bytes_ += sizeOf(e);
   lastEnd_ = span.end;
   ++count_;
 }
@@ -70,9 +88,9 @@ bool TokenOffsets::append(Span span) {
   const bool entry = count_ % stride == 0;
   const Encoded e = encode(span, entry ? 0 : lastEnd_);
   if (entry && count_ / stride >= entries_.size()) return false;
-  if (sizeOf(e.gap) + sizeOf(e.length) > bytes_.size() - used_) return false;
+  if (sizeOf(e) > bytes_.size() - used_) return false;
   if (entry) entries_[count_ / stride] = used_;
-  uint8_t* at = put(put(bytes_.data() + used_, e.gap), e.length);
+  uint8_t* at = put(bytes_.data() + used_, e);
   used_ = static_cast<uint64_t>(at - bytes_.data());
   lastEnd_ = span.end;
   ++count_;
@@ -88,8 +106,14 @@ TokenOffsets::Cursor::Cursor(const TokenOffsets& offsets, uint32_t index)
 TokenOffsets::Span TokenOffsets::Cursor::next() {
   const int64_t base = index_ % stride == 0 ? 0 : lastEnd_;
   Span span;
-  span.start = static_cast<int32_t>(base + unzigzag(get(at_)));
-  span.end = static_cast<int32_t>(span.start + unzigzag(get(at_)));
+  const uint8_t first = *at_++;
+  if (first < 0x80) {
+    span.start = static_cast<int32_t>(base + (first >> 5));
+    span.end = span.start + (first & 31);
+  } else {
+    span.start = static_cast<int32_t>(base + unzigzag(get(at_)));
+    span.end = static_cast<int32_t>(span.start + unzigzag(get(at_)));
+  }
   lastEnd_ = span.end;
   ++index_;
   return span;

@@ -1,7 +1,7 @@
 // Where every token lies in its file, for the pages that copy the files with
 // their tokens marked. Nothing in the analysis reads these offsets, so they
-// are kept compact rather than beside each token: two small numbers a token,
-// a byte each for most words, read in token order.
+// are kept compact rather than beside each token: one byte for most tokens,
+// read in token order.
 #pragma once
 
 #include <cstdint>

@@ -176,6 +176,8 @@ TEST(TokenOffsetsTest, SpansComeBackFromAnyToken) {
     at += length + (i % 3 == 0 ? 1000 : i % 3);
   }
   spans.push_back({0, 0});
+  spans.push_back({3, 34});   // the largest gap and length of one byte
+  spans.push_back({38, 70});  // one more of each
   spans.push_back({INT32_MAX - 1, INT32_MAX});
   spans.push_back({-1, 0});
   spans.push_back({5, 5});
@@ -190,7 +192,7 @@ TEST(TokenOffsetsTest, SpansComeBackFromAnyToken) {
     TokenOffsets::Cursor cursor = offsets.from(from);
     for (uint32_t i = from; i < spans.size(); ++i) ASSERT_EQ(cursor.next(), spans[i]) << from << " " << i;
   }
-  EXPECT_EQ(offsets.at(301), spans[301]);
+  EXPECT_EQ(offsets.at(303), spans[303]);
 
   TokenOffsets::Measure one;
   one.add({0, 1});
