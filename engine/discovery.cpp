@@ -5,6 +5,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "engine/charclass.h"
 #include "engine/internal/monitor.h"
 #include "engine/internal/runindex.h"
 #include "engine/settings.h"
@@ -328,10 +329,27 @@ void Discovery::findSentenceRepeat(uint32_t first, uint32_t last) {
 
 FoundPhrases findPhrases(const RunIndex& index) { return Discovery(index).run(); }
 
+uint32_t longestPossiblePhrase(const Corpus& c) {
+  std::vector<uint8_t> delimiter(c.typeCount, 0);
+  for (uint32_t t = 0; t < c.typeCount; ++t)
+    delimiter[t] = charClassOf(static_cast<unsigned char>(typeText(c.types[t])[0])) == SentenceDelimiter;
+  uint32_t longest = 0;
+  for (uint32_t f = 0; f < c.fileCount; ++f) {
+    uint32_t run = 0;
+    for (const token* t = c.files[f].firstToken; t < c.files[f + 1].firstToken; ++t) {
+      if (((t - c.tokens.data()) & 0xFFFFF) == 0) checkCancel();
+      run = delimiter[t->wordType] ? 0 : run + 1;
+      longest = std::max(longest, run);
+    }
+  }
+  if (settings.maxWords > 0) longest = std::min(longest, static_cast<uint32_t>(settings.maxWords));
+  return std::max(longest, 1u);
+}
+
 std::vector<std::pair<uint32_t, uint32_t>> listPhrases() {
   std::vector<std::pair<uint32_t, uint32_t>> out;
   if (corpus.tokenCount == 0) return out;
-  const RunIndex index(corpus, settings.maxWords > 0 ? static_cast<uint32_t>(settings.maxWords) : 0);
+  const RunIndex index(corpus, longestPossiblePhrase(corpus));
   for (const PhraseGroup& g : findPhrases(index).groups)
     for (uint32_t length = g.longest; length >= g.shortest; --length)
       if (g.mayEndAt(corpus, g.start + length - 1)) out.push_back({g.start, length});

@@ -102,6 +102,12 @@ struct FoundPhrases {
 };
 FoundPhrases findPhrases(const RunIndex& index);
 
+// The most tokens a phrase of the corpus can have: what the settings allow,
+// and no more than the longest range discovery searches (a stretch of tokens
+// without a sentence delimiter inside one file); at least 1. A run index
+// needs to tell common prefixes apart only up to this length.
+uint32_t longestPossiblePhrase(const Corpus& c);
+
 // The phrases of the corpus, as (first token, length) pairs in the order in
 // which they are first found. Builds its own run index.
 std::vector<std::pair<uint32_t, uint32_t>> listPhrases();

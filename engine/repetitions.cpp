@@ -96,7 +96,7 @@ void analyse(std::vector<double>& similarities) {
   RunIndex index;
   if (corpus.typeCount < corpus.tokenCount) {
     const ProgressSpan indexing(0.0, 0.5);
-    index = RunIndex(corpus, settings.maxWords > 0 ? static_cast<uint32_t>(settings.maxWords) : 0);
+    index = RunIndex(corpus, longestPossiblePhrase(corpus));
   }
   const FoundPhrases found = [&] {
     const ProgressSpan finding(0.5, 1.0);

@@ -31,6 +31,8 @@ TEST_F(RunIndexTest, AgreesWithPlainComparisons) {
     std::vector<std::string> names;
     for (int f = 0; f < 1 + round % 3; ++f) {
       std::string text;
+      // Now and then a run long enough for the one-byte lengths to be capped.
+      if (round % 20 == 19 && f == 0) for (int i = 0; i < 280; ++i) text.append("a ");
       for (int i = random() % 50; i > 0; --i) text.append(words[random() % 7]).append(" ");
       names.push_back(dir.write(std::string("f").append(std::to_string(f)).append(".txt"), text));
     }
@@ -40,8 +42,10 @@ TEST_F(RunIndexTest, AgreesWithPlainComparisons) {
     for (uint32_t f = 0; f < corpus.fileCount; ++f)
       for (const token* t = corpus.files[f].firstToken; t < corpus.files[f + 1].firstToken; ++t)
         fileEnd[corpus.indexOf(t)] = corpus.indexOf(corpus.files[f + 1].firstToken);
-    for (uint32_t cap : {0u, 3u}) {
+    for (uint32_t cap : {0u, 3u, 300u}) {
       const RunIndex index(corpus, cap);
+      // Lengths are told apart up to 254 below a cap of 255, up to 65,534 below 65,535.
+      const uint32_t most = cap == 0 ? UINT32_MAX : cap < 255 ? 255 : 65535;
       ASSERT_EQ(index.size(), n);
       for (uint32_t r = 0; r < n; ++r) {
         ASSERT_EQ(index.rankOf(index.tokenAt(r)), r);
@@ -53,7 +57,7 @@ TEST_F(RunIndexTest, AgreesWithPlainComparisons) {
           return t + h == fileEnd[t] ? corpus.typeCount + fileEnd[t] : corpus.tokens[t + h].wordType;
         };
         ASSERT_LT(symbol(a), symbol(b)) << "rank " << r;
-        ASSERT_EQ(index.commonPrefix(r), cap == 0 ? h : std::min(h, 255u)) << "rank " << r;
+        ASSERT_EQ(index.commonPrefix(r), std::min(h, most)) << "rank " << r;
       }
       for (uint32_t i = 0; i < n; ++i) {
         uint32_t earlier = 0, anywhere = 0;
@@ -63,8 +67,8 @@ TEST_F(RunIndexTest, AgreesWithPlainComparisons) {
           anywhere = std::max(anywhere, h);
           if (j < i) earlier = std::max(earlier, h);
         }
-        ASSERT_EQ(index.longestEarlier(i), earlier) << "token " << i;
-        ASSERT_EQ(index.longestRepeat(i), anywhere) << "token " << i;
+        ASSERT_EQ(index.longestEarlier(i), std::min(earlier, most)) << "token " << i;
+        ASSERT_EQ(index.longestRepeat(i), std::min(anywhere, most)) << "token " << i;
       }
     }
   }

@@ -39,7 +39,16 @@ void toTokenIndices(const Corpus& c, LargeVector<uint32_t>& sa) {
 
 }  // namespace
 
-RunIndex::RunIndex(const Corpus& c, uint32_t longestWanted) {
+void CappedLengths::setCommonPrefixes(const LargeVector<uint32_t>& s, const LargeVector<uint32_t>& sa,
+                                      const LargeVector<uint32_t>& rank) {
+  clear();
+  if (width == 1) narrow = commonPrefixes<uint8_t>(s, sa, rank, 255);
+  else if (width == 2) middle = commonPrefixes<uint16_t>(s, sa, rank, 65535);
+  else wide = commonPrefixes<uint32_t>(s, sa, rank, UINT32_MAX);
+}
+
+RunIndex::RunIndex(const Corpus& c, uint32_t longestWanted)
+    : lcp(longestWanted), earlier(longestWanted), repeat(longestWanted) {
   const uint32_t n = c.tokenCount;
   {
     const LargeVector<uint32_t> s = typeSequence(c);
@@ -50,15 +59,12 @@ RunIndex::RunIndex(const Corpus& c, uint32_t longestWanted) {
       if ((r & 0xFFFFF) == 0) checkCancel();
       rank[sa[r]] = r;
     }
-    if (longestWanted > 0 && longestWanted < 255)
-      lcp8 = commonPrefixes<uint8_t>(s, sa, rank, 255);
-    else
-      lcp32 = commonPrefixes<uint32_t>(s, sa, rank, UINT32_MAX);
+    lcp.setCommonPrefixes(s, sa, rank);
   }
   checkpoint(0.8);
   // The files' closing symbols rank last: what remains are the tokens' runs.
   sa.resize(n);
-  if (lcp8.empty()) lcp32.resize(n); else lcp8.resize(n);
+  lcp.resize(n);
   toTokenIndices(c, sa);
   // A token's place in the type sequence is its index plus the closing
   // symbols of the files before it, never less: the ranks move down in place.
@@ -69,20 +75,11 @@ RunIndex::RunIndex(const Corpus& c, uint32_t longestWanted) {
   // For each run, the longest prefix it shares with a run that begins earlier:
   // the larger of what it shares with the nearest earlier-beginning runs
   // ranked before and after it (a stack over the ranks, Crochemore and Ilie).
-  if (lcp8.empty()) {
-    earlier32.resize(n);
-    repeat32.resize(n);
-  } else {
-    earlier8.resize(n);
-    repeat8.resize(n);
-  }
-  auto setEarlier = [&](uint32_t i, uint32_t length) {
-    if (lcp8.empty()) earlier32[i] = length; else earlier8[i] = static_cast<uint8_t>(length);
-  };
+  earlier.resize(n);
+  repeat.resize(n);
   for (uint32_t r = 0; r < n; ++r) {
     if ((r & 0xFFFFF) == 0) checkCancel();
-    const uint32_t longest = std::max(commonPrefix(r), r + 1 < n ? commonPrefix(r + 1) : 0);
-    if (lcp8.empty()) repeat32[sa[r]] = longest; else repeat8[sa[r]] = static_cast<uint8_t>(longest);
+    repeat.set(sa[r], std::max(commonPrefix(r), r + 1 < n ? commonPrefix(r + 1) : 0));
   }
   std::vector<std::pair<uint32_t, uint32_t>> stack;  // rank, prefix shared with the entry below
   for (uint32_t r = 0; r <= n; ++r) {
@@ -93,7 +90,7 @@ RunIndex::RunIndex(const Corpus& c, uint32_t longestWanted) {
       const auto [below, belowShared] = stack.back();
       stack.pop_back();
       // start is the nearest earlier-beginning run after `below`.
-      setEarlier(sa[below], r < n ? std::max(belowShared, shared) : belowShared);
+      earlier.set(sa[below], r < n ? std::max(belowShared, shared) : belowShared);
       shared = std::min(shared, belowShared);
     }
     if (r < n) stack.push_back({r, stack.empty() ? 0 : shared});
@@ -101,12 +98,9 @@ RunIndex::RunIndex(const Corpus& c, uint32_t longestWanted) {
 }
 
 void RunIndex::discoveryDone() {
-  LargeVector<uint32_t>().swap(earlier32);
-  LargeVector<uint8_t>().swap(earlier8);
-  LargeVector<uint32_t>().swap(repeat32);
-  LargeVector<uint8_t>().swap(repeat8);
-  LargeVector<uint32_t>().swap(lcp32);
-  LargeVector<uint8_t>().swap(lcp8);
+  earlier.clear();
+  repeat.clear();
+  lcp.clear();
 }
 
 }  // namespace iterlex

@@ -11,6 +11,45 @@
 
 namespace iterlex {
 
+// Lengths of runs of tokens by position, each kept in the fewest bytes that
+// tell apart the lengths wanted: one byte when no length above 254 matters,
+// two below 65,535, four otherwise. A longer length reads as the cap, which
+// is above every length wanted.
+class CappedLengths {
+ public:
+  // For lengths up to longestWanted (0: any length).
+  explicit CappedLengths(uint32_t longestWanted = 0)
+      : width(longestWanted > 0 && longestWanted < 255 ? 1 : longestWanted > 0 && longestWanted < 65535 ? 2 : 4) {}
+  uint32_t cap() const { return width == 1 ? 255 : width == 2 ? 65535 : UINT32_MAX; }
+  uint32_t operator[](size_t i) const { return width == 1 ? narrow[i] : width == 2 ? middle[i] : wide[i]; }
+  void set(size_t i, uint32_t length) {
+    const uint32_t capped = std::min(length, cap());
+    if (width == 1) narrow[i] = static_cast<uint8_t>(capped);
+    else if (width == 2) middle[i] = static_cast<uint16_t>(capped);
+    else wide[i] = capped;
+  }
+  void resize(size_t n) {
+    if (width == 1) narrow.resize(n);
+    else if (width == 2) middle.resize(n);
+    else wide.resize(n);
+  }
+  void clear() {
+    LargeVector<uint8_t>().swap(narrow);
+    LargeVector<uint16_t>().swap(middle);
+    LargeVector<uint32_t>().swap(wide);
+  }
+  // The common prefixes of the suffixes of s next in rank order, as
+  // commonPrefixes gives them.
+  void setCommonPrefixes(const LargeVector<uint32_t>& s, const LargeVector<uint32_t>& sa,
+                         const LargeVector<uint32_t>& rank);
+
+ private:
+  uint8_t width;
+  LargeVector<uint8_t> narrow;
+  LargeVector<uint16_t> middle;
+  LargeVector<uint32_t> wide;
+};
+
 class RunIndex {
  public:
   // Indexes the corpus as it is now; the index must not outlive the corpus's
@@ -26,15 +65,15 @@ class RunIndex {
   uint32_t tokenAt(uint32_t r) const { return sa[r]; }
   uint32_t rankOf(uint32_t i) const { return rank[i]; }
   // Tokens the runs from tokenAt(r - 1) and tokenAt(r) have in common (0 for r = 0).
-  uint32_t commonPrefix(uint32_t r) const { return lcp8.empty() ? lcp32[r] : lcp8[r]; }
+  uint32_t commonPrefix(uint32_t r) const { return lcp[r]; }
 
   // Tokens in the longest run from token i whose word types also occur at
   // another start, with that other occurrence inside one file.
-  uint32_t longestRepeat(uint32_t i) const { return repeat8.empty() ? repeat32[i] : repeat8[i]; }
+  uint32_t longestRepeat(uint32_t i) const { return repeat[i]; }
 
   // Tokens in the longest run from token i whose word types also occur at
   // an earlier start (inside one file).
-  uint32_t longestEarlier(uint32_t i) const { return earlier8.empty() ? earlier32[i] : earlier8[i]; }
+  uint32_t longestEarlier(uint32_t i) const { return earlier[i]; }
 
   // Drops what only discovery needs: the common prefixes and longestRepeat,
   // longestEarlier and RunInterval with them.
@@ -42,14 +81,10 @@ class RunIndex {
 
  private:
   LargeVector<uint32_t> sa, rank;
-  LargeVector<uint32_t> lcp32;  // used when prefixes are not capped below 255
-  LargeVector<uint8_t> lcp8;    // else this, capped at 255
-  LargeVector<uint32_t> earlier32;  // the same choice of widths as for the common prefixes
-  LargeVector<uint8_t> earlier8;
+  CappedLengths lcp, earlier;
   // longestRepeat by token, kept in text order for discovery, which asks in
   // that order: the larger common prefix with the neighbours in rank order.
-  LargeVector<uint32_t> repeat32;
-  LargeVector<uint8_t> repeat8;
+  CappedLengths repeat;
 };
 
 // The ranks lo .. hi (inclusive) of all runs that begin with the same length

@@ -186,6 +186,8 @@ LargeVector<Length> commonPrefixes(const LargeVector<uint32_t>& s, const LargeVe
 
 template LargeVector<uint8_t> commonPrefixes(const LargeVector<uint32_t>&, const LargeVector<uint32_t>&,
                                              const LargeVector<uint32_t>&, uint8_t);
+template LargeVector<uint16_t> commonPrefixes(const LargeVector<uint32_t>&, const LargeVector<uint32_t>&,
+                                              const LargeVector<uint32_t>&, uint16_t);
 template LargeVector<uint32_t> commonPrefixes(const LargeVector<uint32_t>&, const LargeVector<uint32_t>&,
                                               const LargeVector<uint32_t>&, uint32_t);
 

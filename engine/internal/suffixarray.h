@@ -22,6 +22,8 @@ LargeVector<Length> commonPrefixes(const LargeVector<uint32_t>& s, const LargeVe
 
 extern template LargeVector<uint8_t> commonPrefixes(const LargeVector<uint32_t>&, const LargeVector<uint32_t>&,
                                                     const LargeVector<uint32_t>&, uint8_t);
+extern template LargeVector<uint16_t> commonPrefixes(const LargeVector<uint32_t>&, const LargeVector<uint32_t>&,
+                                                     const LargeVector<uint32_t>&, uint16_t);
 extern template LargeVector<uint32_t> commonPrefixes(const LargeVector<uint32_t>&, const LargeVector<uint32_t>&,
                                                      const LargeVector<uint32_t>&, uint32_t);
 
