@@ -23,8 +23,9 @@ exclamation and question mark turned into a comma (no sentence ends), the
 Fibonacci word of 200,000 words (x and y) and of 4,000, the Thue-Morse word
 of 50,000, one word written 10,000 and 40,000 times, a short sentence
 repeated without a full stop, one token of a million letters and one of the
-first 50,000 letters of the Fibonacci word (Morphs), and 800,000 distinct
-words.
+first 50,000 letters of the Fibonacci word (Morphs), 800,000 distinct
+words, and the book's words in a random order (a text of natural words
+without long repeats).
 
 Last, unless --no-cancel is given, it interrupts iterlex-cli with SIGINT
 (Ctrl-C) at several moments of each of a few of these runs and reports the
@@ -33,6 +34,7 @@ most 0.2 s; the program must end with status 130.
 """
 import argparse
 import os
+import random
 import signal
 import statistics
 import subprocess
@@ -171,6 +173,9 @@ def make_inputs(folder, corpus):
             i //= 26
         return "".join(letters)
     inputs["distinct"] = [write("distinct/distinct.txt", " ".join(distinct(i) for i in range(800000)).encode() + b"\n")]
+    words = book.split()
+    random.Random(1).shuffle(words)
+    inputs["shuffled"] = [write("shuffled/shuffled.txt", b" ".join(words) + b"\n")]
     return inputs
 
 
@@ -187,6 +192,7 @@ CASES = [
     ("66 books, version comparison", "books", ["--task=version"], 1.0, None, None, None),
     ("50 copies in one file, 8 words at most", "fifty", ["--max-words=8"], 1.0, None, 1024, None),
     ("800,000 distinct words", "distinct", [], None, None, None, 40),
+    ("the book's words in random order", "shuffled", [], None, None, None, 40),
     ("two copies of 200 KB without sentence ends, version", "nosentence", ["--task=version"], None, 1.0, None, None),
     ("Fibonacci word of 200,000 words", "fibonacci", [], None, 2.0, None, None),
     ("Thue-Morse word of 50,000 words", "thuemorse", [], None, 1.0, None, None),

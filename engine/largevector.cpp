@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
+#include <new>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -20,36 +23,103 @@ std::size_t rounded(std::size_t bytes) { return (bytes + hugePage - 1) / hugePag
 
 #if defined(__linux__)
 
-// Large blocks are mapped from the system and unmapped when freed. Taken from
-// the ordinary allocator they would move its threshold for mapping up to their
+namespace {
+
+// Large blocks are mapped from the system rather than taken from the
+// ordinary allocator, which would move its threshold for mapping up to their
 // size, so that later blocks of that size came from its heap, which keeps
 // what is freed in the middle: a run of a whole book then held a fifth more
 // memory at its peak than it used.
+//
+// A freed block is kept for the next one that fits in it, whose memory the
+// system then need not clear afresh: a run takes and frees many arrays of
+// the corpus's size in turn, and clearing new memory was a tenth of its time.
+// What is kept adds little to the peak: a block that fits none of the kept
+// ones first gives all of them back, and one that fits gives back the part
+// it does not need.
+class Blocks {
+ public:
+  void* take(std::size_t size) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    std::size_t best = kept.size();
+    for (std::size_t k = 0; k < kept.size(); ++k)
+      if (kept[k].size >= size && (best == kept.size() || kept[k].size < kept[best].size)) best = k;
+    if (best == kept.size()) {
+      releaseLocked();
+      return map(size);
+    }
+    const Block block = kept[best];
+    kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(best));
+    if (block.size > size) munmap(static_cast<char*>(block.at) + size, block.size - size);
+    return block.at;
+  }
+
+  void give(void* at, std::size_t size) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    try {
+      kept.push_back({at, size});
+    } catch (const std::bad_alloc&) {
+      munmap(at, size);
+    }
+  }
+
+  void release() {
+    const std::lock_guard<std::mutex> lock(mutex);
+    releaseLocked();
+  }
+
+ private:
+  struct Block {
+    void* at;
+    std::size_t size;
+  };
+
+  static void* map(std::size_t size) {
+    if (size > SIZE_MAX - hugePage) throw std::bad_alloc();
+    // Map a huge page more than asked and give back the ends that break the alignment.
+    void* mapped = mmap(nullptr, size + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    const auto at = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (at + hugePage - 1) / hugePage * hugePage;
+    if (aligned > at) munmap(mapped, aligned - at);
+    if (const std::size_t tail = hugePage - (aligned - at); tail > 0)
+      munmap(reinterpret_cast<void*>(aligned + size), tail);
+    void* block = reinterpret_cast<void*>(aligned);
+#if defined(MADV_HUGEPAGE)
+    madvise(block, size, MADV_HUGEPAGE);  // a hint: without huge pages all still works
+#endif
+    return block;
+  }
+
+  void releaseLocked() {
+    for (const Block& block : kept) munmap(block.at, block.size);
+    kept.clear();
+  }
+
+  std::mutex mutex;
+  std::vector<Block> kept;
+};
+
+Blocks& blocks() {
+  static Blocks* const all = new Blocks;  // never destroyed: blocks may be freed during exit
+  return *all;
+}
+
+}  // namespace
+
 void* allocateLarge(std::size_t bytes) {
   if (bytes < smallest) return ::operator new(bytes);
-  const std::size_t size = rounded(bytes);
-  if (size > SIZE_MAX - hugePage) throw std::bad_alloc();
-  // Map a huge page more than asked and give back the ends that break the alignment.
-  void* mapped = mmap(nullptr, size + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) throw std::bad_alloc();
-  const auto at = reinterpret_cast<std::uintptr_t>(mapped);
-  const std::uintptr_t aligned = (at + hugePage - 1) / hugePage * hugePage;
-  if (aligned > at) munmap(mapped, aligned - at);
-  if (const std::size_t tail = hugePage - (aligned - at); tail > 0)
-    munmap(reinterpret_cast<void*>(aligned + size), tail);
-  void* block = reinterpret_cast<void*>(aligned);
-#if defined(MADV_HUGEPAGE)
-  madvise(block, size, MADV_HUGEPAGE);  // a hint: without huge pages all still works
-#endif
-  return block;
+  return blocks().take(rounded(bytes));
 }
 
 void freeLarge(void* block, std::size_t bytes) {
   if (bytes < smallest)
     ::operator delete(block);
   else
-    munmap(block, rounded(bytes));
+    blocks().give(block, rounded(bytes));
 }
+
+void releaseLargeBlocks() { blocks().release(); }
 
 #else
 
@@ -66,6 +136,8 @@ void freeLarge(void* block, std::size_t bytes) {
   else
     std::free(block);
 }
+
+void releaseLargeBlocks() {}
 
 #endif
 

@@ -15,6 +15,9 @@ namespace iterlex {
 // translation. Small blocks come from the ordinary allocator.
 void* allocateLarge(std::size_t bytes);
 void freeLarge(void* block, std::size_t bytes);
+// Gives the system back the freed blocks kept for reuse; a run calls it when
+// it ends, so that the memory it freed is not held while nothing runs.
+void releaseLargeBlocks();
 
 template <class T>
 struct LargeAllocator {

@@ -1,5 +1,7 @@
 #include "engine/internal/monitor.h"
 
+#include "engine/largevector.h"
+
 namespace iterlex {
 
 namespace {
@@ -37,6 +39,7 @@ MonitoredRun::MonitoredRun(const RunControl* control) {
 }
 
 MonitoredRun::~MonitoredRun() {
+  releaseLargeBlocks();
   const uint64_t spent = monitor.spent;
   monitor = Monitor{};
   monitor.spent = spent;
@@ -53,6 +56,7 @@ ProgressSpan::~ProgressSpan() {
 }
 
 void enterStage(RunStage stage) {
+  releaseLargeBlocks();  // reused within a stage; what one stage freed is not held through the next
   monitor.stage = stage;
   monitor.spanFrom = 0.0;
   monitor.spanWidth = 1.0;
