@@ -166,6 +166,17 @@ FoundPhrases Discovery::run() {
     lettersBefore[w] = sum;
     sum += static_cast<uint32_t>(std::popcount(letterBits[w]));
   }
+  // Room for about as many groups as there are starts of a run that repeats
+  // and did not occur before (none without an index, when no word occurs twice) (a few more than are found, on most texts):
+  // growing a step at a time would copy them and clear new memory each time,
+  // while room never used is never touched.
+  size_t newRuns = 0;
+  for (uint32_t t = 0; t < index.size(); ++t) {
+    if ((t & 0xFFFFF) == 0) checkCancel();
+    const uint32_t repeat = index.longestRepeat(t);
+    newRuns += repeat >= minWords && index.longestEarlier(t) < repeat;
+  }
+  found.groups.reserve(newRuns);
   uint32_t rangeStart = 0;
   uint32_t file = 0;
   for (uint32_t t = 0; t < c.tokenCount; ++t) {
