@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <utility>
 
 #include "engine/internal/monitor.h"
 #include "engine/settings.h"
@@ -144,7 +145,7 @@ bool capital(const Corpus& c, uint32_t i) { return c.capitals[i / 64] >> (i % 64
 // Gives every token its type and every type its counts and its text: that of
 // its last token in positions order, which is its last token without a
 // capital, or without one its last token.
-void makeTypes(Corpus& c, const FormTexts& forms, const std::vector<uint32_t>& groupOf, uint32_t groupCount) {
+void makeTypes(Corpus& c, const FormTexts& forms, std::vector<uint32_t> groupOf, uint32_t groupCount) {
   c.types.clear();
   c.types.resize(groupCount);
   c.claims.assign(c.tokenCount, ClaimFree);
@@ -166,6 +167,7 @@ void makeTypes(Corpus& c, const FormTexts& forms, const std::vector<uint32_t>& g
       t.text = form;
     }
   }
+  std::vector<uint32_t>().swap(groupOf);  // room for the texts
   size_t textBytes = 0;
   for (type& t : c.types) {
     if (t.text == none) t.text = t.positions;
@@ -202,8 +204,8 @@ void buildTypes(Corpus& c) {
   {
     const FormTexts forms = findForms(c);
     rankTokens(c, forms);
-    const std::vector<uint32_t> groupOf = groupForms(c, forms, &groupCount);
-    makeTypes(c, forms, groupOf, groupCount);
+    std::vector<uint32_t> groupOf = groupForms(c, forms, &groupCount);
+    makeTypes(c, forms, std::move(groupOf), groupCount);
   }
   c.typeCount = groupCount;
   c.averageFrequency = groupCount ? static_cast<double>(c.tokenCount) / groupCount : 0.0;
@@ -212,16 +214,16 @@ void buildTypes(Corpus& c) {
 
 void buildPositions(Corpus& c) {
   c.positions.resize(c.tokenCount);
-  std::vector<uint32_t> next(c.types.size());
-  // First the tokens that begin with a capital, then the others.
+  // First the tokens that begin with a capital, then the others. Each type's
+  // own field is the place of its next token meanwhile: after the first
+  // round it has passed the type's capitals, after the second all its tokens.
   for (bool capitals : {true, false}) {
-    for (size_t t = 0; t < c.types.size(); ++t)
-      next[t] = c.types[t].positions + (capitals ? 0 : c.types[t].capitalized);
     for (uint32_t i = 0; i < c.tokenCount; ++i) {
       if ((i & 0xFFFFF) == 0) checkCancel();
-      if (capital(c, i) == capitals) c.positions[next[c.tokens[i].wordType]++] = i;
+      if (capital(c, i) == capitals) c.positions[c.types[c.tokens[i].wordType].positions++] = i;
     }
   }
+  for (type& t : c.types) t.positions -= t.frequency;
 }
 
 }  // namespace iterlex
