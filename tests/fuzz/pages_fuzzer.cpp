@@ -78,8 +78,9 @@ void checkMarkedPage(uint32_t f) {
   const std::string bytes = test::readFile(file.name);
   int64_t copied = 0;
   for (const token* t = file.firstToken; t != corpus.files[f + 1].firstToken; ++t) {
-    copied = std::max<int64_t>(copied, t->end);
-    if (corpus.claimOf(*t) & ClaimFirst) copied = std::max<int64_t>(copied, t->start);
+    const TokenOffsets::Span span = corpus.offsets.at(corpus.indexOf(t));
+    copied = std::max<int64_t>(copied, span.end);
+    if (corpus.claimOf(*t) & ClaimFirst) copied = std::max<int64_t>(copied, span.start);
   }
   const std::string shown = bytes.substr(0, static_cast<size_t>(std::min<int64_t>(copied, bytes.size())));
 

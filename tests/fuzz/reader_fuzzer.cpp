@@ -43,10 +43,11 @@ void checkSpans(const std::vector<std::string>& names) {
     for (const token* t = corpus.files[f].firstToken; t != corpus.files[f + 1].firstToken; ++t) {
       const std::string tokenText(text);
       text += tokenText.size() + 1;
-      check(0 <= t->start && t->start < t->end && static_cast<size_t>(t->end) <= bytes.size(),
+      const TokenOffsets::Span at = corpus.offsets.at(corpus.indexOf(t));
+      check(0 <= at.start && at.start < at.end && static_cast<size_t>(at.end) <= bytes.size(),
             "a token lies inside its file");
       std::string span;
-      for (int32_t i = t->start; i < t->end; ++i)
+      for (int32_t i = at.start; i < at.end; ++i)
         if (charClassOf(static_cast<unsigned char>(bytes[i])) != Ignored) span += bytes[i];
       check(tokenText.ends_with(span),
             "a token's text ends with its span of the file, less ignored bytes");
