@@ -26,6 +26,7 @@ class SuffixTypes {
     }
   }
   bool isS(uint32_t i) const { return small[i]; }
+  void prefetch(uint32_t i) const { __builtin_prefetch(small.data() + i); }
   // Leftmost S-type: an S-type suffix after an L-type one.
   bool isLms(uint32_t i) const { return i > 0 && i < n && small[i] && !small[i - 1]; }
   const std::vector<uint32_t>& symbolCounts() const { return counts; }
@@ -46,6 +47,18 @@ void bucketBounds(const SuffixTypes& types, std::vector<uint32_t>& bucket, bool 
   }
 }
 
+// The places in the text that the scans below look at come in no order the
+// memory can guess; each scan asks for them this many slots ahead. Slots
+// ahead may still change before their turn: then the request was only wasted.
+constexpr uint32_t lookAhead = 32;
+
+void prefetchBefore(const uint32_t* s, const SuffixTypes& types, uint32_t j) {
+  if (j != empty && j > 0) {
+    __builtin_prefetch(s + j - 1);
+    types.prefetch(j - 1);
+  }
+}
+
 // Induces the order of the L-type and then the S-type suffixes from the LMS
 // suffixes placed at the ends of their buckets.
 void induce(const uint32_t* s, uint32_t n, const SuffixTypes& types, std::vector<uint32_t>& bucket, uint32_t* sa) {
@@ -53,12 +66,14 @@ void induce(const uint32_t* s, uint32_t n, const SuffixTypes& types, std::vector
   sa[bucket[s[n - 1]]++] = n - 1;  // induced by the end of the text, the smallest suffix
   for (uint32_t i = 0; i < n; ++i) {
     if ((i & 0xFFFFF) == 0) checkCancel();
+    if (i + lookAhead < n) prefetchBefore(s, types, sa[i + lookAhead]);
     const uint32_t j = sa[i];
     if (j != empty && j > 0 && !types.isS(j - 1)) sa[bucket[s[j - 1]]++] = j - 1;
   }
   bucketBounds(types, bucket, true);
   for (uint32_t i = n; i-- > 0;) {
     if ((i & 0xFFFFF) == 0) checkCancel();
+    if (i >= lookAhead) prefetchBefore(s, types, sa[i - lookAhead]);
     const uint32_t j = sa[i];
     if (j != empty && j > 0 && types.isS(j - 1)) sa[--bucket[s[j - 1]]] = j - 1;
   }
@@ -168,8 +183,20 @@ LargeVector<Length> commonPrefixes(const LargeVector<uint32_t>& s, const LargeVe
   // In text order the common prefix shrinks by at most one from one suffix to
   // the next, so the comparisons over the whole text add up to at most 2n.
   uint32_t h = 0;
+  constexpr uint32_t ahead = 16;
   for (uint32_t i = 0; i < n; ++i) {
     if ((i & 0xFFFFF) == 0) checkCancel();
+    // The suffix ranked before a later one, its entry and its text, asked
+    // for ahead of their turn (the common prefix then is near this one).
+    if (i + ahead < n) {
+      const uint32_t later = rank[i + ahead];
+      if (later > 0) __builtin_prefetch(sa.data() + later - 1);
+      __builtin_prefetch(lcp.data() + later, 1);
+    }
+    if (i + ahead / 2 < n) {
+      const uint32_t later = rank[i + ahead / 2];
+      if (later > 0) __builtin_prefetch(s.data() + std::min(sa[later - 1] + h, n - 1));
+    }
     const uint32_t r = rank[i];
     if (r == 0) {
       h = 0;
