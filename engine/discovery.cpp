@@ -167,9 +167,10 @@ FoundPhrases Discovery::run() {
     sum += static_cast<uint32_t>(std::popcount(letterBits[w]));
   }
   // Room for about as many groups as there are starts of a run that repeats
-  // and did not occur before (none without an index, when no word occurs twice) (a few more than are found, on most texts):
-  // growing a step at a time would copy them and clear new memory each time,
-  // while room never used is never touched.
+  // and did not occur before (a few more than are found, on most texts; none
+  // without an index, when no word occurs twice): growing a step at a time
+  // would copy them and clear new memory each time, while room never used is
+  // never touched.
   size_t newRuns = 0;
   for (uint32_t t = 0; t < index.size(); ++t) {
     if ((t & 0xFFFFF) == 0) checkCancel();
