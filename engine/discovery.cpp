@@ -233,6 +233,8 @@ void Discovery::findRepeats(Range r) {
 bool Discovery::sweepStarts(const Range& r, uint32_t from, EndScan& ends, uint32_t* split, uint32_t* splitStart) {
   for (uint32_t p = from; p + minWords - 1 <= r.last; ++p) {
     spend(1);
+    // The runs of the starts ahead rank anywhere: ask for them early.
+    index.prefetchRunAt(p + 16);
     if (!mayBegin(r, p)) continue;
     const uint32_t qmax = (maxWords > 0 && r.last - p > maxWords - 1) ? p + (maxWords - 1) : r.last;
     for (; ends.scanned <= qmax; ++ends.scanned)

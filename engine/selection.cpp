@@ -73,6 +73,7 @@ class Claimer {
   // Claims the taken occurrences for good.
   void commit(const std::vector<uint32_t>& taken, uint32_t length);
   bool claimed(uint32_t token) const { return claims.claimed(token); }
+  [[gnu::always_inline]] void prefetch(uint32_t token) const { claims.prefetch(token); }
   uint32_t firstClaimed(uint32_t from, uint32_t to) const { return claims.firstClaimed(from, to); }
   uint32_t claimedIn(uint32_t file) const { return claimedInFile[file]; }
   uint32_t freeCount() const { return claims.freeCount(); }
@@ -239,6 +240,20 @@ class Pass {
   };
   // The longest phrase of the group of the bound that may still claim.
   uint32_t longestClaimable(const GroupBound& bound) const;
+  // Asks the memory for what the bounds after next will look at: their
+  // groups lie anywhere, and so do the claims and the runs they read.
+  [[gnu::always_inline]] void prefetchBounds(const LargeVector<GroupBound>& bounds, size_t next) const {
+    if (next + 8 < bounds.size()) __builtin_prefetch(&groups[bounds[next + 8].group]);
+    if (next + 4 < bounds.size()) {
+      const GroupBound& ahead = bounds[next + 4];
+      if (ahead.pairStart == none) {
+        index.prefetchToken(groups[ahead.group].firstRank);
+      } else {
+        claimer.prefetch(ahead.pairStart);
+        claimer.prefetch(ahead.pairEnd);
+      }
+    }
+  }
   static constexpr uint32_t none = UINT32_MAX;
   // How often a group's bound may be lowered before its phrases are weighed.
   static constexpr uint32_t maxTightenings = 8;
@@ -455,6 +470,7 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
         !lowered.empty() && (nextBound == bounds.size() || LoweredBound{bounds[nextBound], 0} < lowered.top());
     const GroupBound* top =
         fromLowered ? &lowered.top().bound : nextBound < bounds.size() ? &bounds[nextBound] : nullptr;
+    prefetchBounds(bounds, nextBound);
     // A bound goes before a phrase of the same weight: its phrases may tie.
     if (top && (waiting.empty() || top->weight >= waiting.top().weight)) {
       GroupBound bound = *top;

@@ -16,6 +16,8 @@ class ClaimSet {
   explicit ClaimSet(uint32_t tokens);
 
   bool claimed(uint32_t i) const { return bits[i / 64] >> (i % 64) & 1; }
+  // Asks the memory for the word that holds token i's bit.
+  [[gnu::always_inline]] void prefetch(uint32_t i) const { __builtin_prefetch(bits.data() + i / 64); }
   // The first claimed token in from .. to - 1, or to when there is none.
   uint32_t firstClaimed(uint32_t from, uint32_t to) const;
   // The first token at or after from that is not claimed (at most the token count).

@@ -44,6 +44,9 @@ class OccurrenceWalk {
   }
 
  private:
+  // How many positions ahead of the walk their ranks are asked for.
+  static constexpr std::ptrdiff_t lookAhead = 16;
+
   const Corpus& c;
   const RunIndex& index;
   std::vector<uint64_t> scratch;
@@ -82,6 +85,8 @@ void OccurrenceWalk::forEach(const PhraseOccurrences& o, uint32_t from, uint32_t
     const uint32_t* end = positions + bounds[run + 1];
     const uint32_t* at = std::lower_bound(begin, end, from + o.anchor);
     while (at < end) {
+      // The ranks of the positions ahead lie anywhere: ask for them early.
+      if (end - at > lookAhead) index.prefetchRank(at[lookAhead] - o.anchor);
       const uint32_t start = *at - o.anchor;
       if (start >= last) break;
       const uint32_t rank = index.rankOf(start);

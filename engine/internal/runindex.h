@@ -28,6 +28,12 @@ class CappedLengths {
     else if (width == 2) middle[i] = static_cast<uint16_t>(capped);
     else wide[i] = capped;
   }
+  // Asks the memory for the length at i.
+  [[gnu::always_inline]] void prefetch(size_t i) const {
+    if (width == 1) __builtin_prefetch(narrow.data() + i);
+    else if (width == 2) __builtin_prefetch(middle.data() + i);
+    else __builtin_prefetch(wide.data() + i);
+  }
   void resize(size_t n) {
     if (width == 1) narrow.resize(n);
     else if (width == 2) middle.resize(n);
@@ -64,6 +70,22 @@ class RunIndex {
   // taken to the end of its file).
   uint32_t tokenAt(uint32_t r) const { return sa[r]; }
   uint32_t rankOf(uint32_t i) const { return rank[i]; }
+  // Asks the memory for tokenAt(r) ahead of its use; r may be any value.
+  [[gnu::always_inline]] void prefetchToken(uint32_t r) const {
+    if (r < sa.size()) __builtin_prefetch(sa.data() + r);
+  }
+  // Asks the memory for what a RunInterval from token i's rank reads first;
+  // i may be any value.
+  [[gnu::always_inline]] void prefetchRunAt(uint32_t i) const {
+    if (i >= rank.size()) return;
+    const uint32_t r = rank[i];
+    __builtin_prefetch(sa.data() + r);
+    lcp.prefetch(r);
+  }
+  // Asks the memory for rankOf(i) ahead of its use; i may be any value.
+  [[gnu::always_inline]] void prefetchRank(uint32_t i) const {
+    if (i < rank.size()) __builtin_prefetch(rank.data() + i);
+  }
   // Tokens the runs from tokenAt(r - 1) and tokenAt(r) have in common (0 for r = 0).
   uint32_t commonPrefix(uint32_t r) const { return lcp[r]; }
 
