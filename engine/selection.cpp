@@ -6,6 +6,7 @@
 #include "engine/collection.h"
 #include "engine/internal/claimset.h"
 #include "engine/internal/monitor.h"
+#include "engine/internal/monotonequeue.h"
 #include "engine/internal/occurrences.h"
 #include "engine/internal/runindex.h"
 #include "engine/settings.h"
@@ -233,11 +234,9 @@ class Pass {
   struct LoweredBound {
     GroupBound bound;
     uint32_t tightened;
-    bool operator<(const LoweredBound& other) const {
-      return bound.weight != other.bound.weight ? bound.weight < other.bound.weight
-                                                : bound.group > other.bound.group;
-    }
   };
+  // The order of bounds: the higher weight first, of equal ones the earlier group.
+  static QueueKey orderOf(const GroupBound& bound) { return {descendingBits(bound.weight), bound.group}; }
   // The longest phrase of the group of the bound that may still claim.
   uint32_t longestClaimable(const GroupBound& bound) const;
   // Asks the memory for what the bounds after next will look at: their
@@ -278,8 +277,10 @@ class Pass {
   std::priority_queue<RankedPhrase, std::vector<RankedPhrase>, Lighter> waiting{Lighter{&ranking}};
   std::vector<Rest> rests;
   std::vector<uint32_t> freeRests;
-  // Bounds lowered at their turn, to have a later one.
-  std::priority_queue<LoweredBound> lowered;
+  // Bounds lowered at their turn, to have a later one. A bound is lowered
+  // below the one whose turn it is, which comes after every bound taken
+  // before it, so their order never goes back.
+  MonotoneQueue<LoweredBound> lowered;
 };
 
 uint32_t Pass::claim(const RankedPhrase& p) {
@@ -467,7 +468,7 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
     spendWork(1);
     // The heaviest bound, of those sorted up front and those lowered since.
     const bool fromLowered =
-        !lowered.empty() && (nextBound == bounds.size() || LoweredBound{bounds[nextBound], 0} < lowered.top());
+        !lowered.empty() && (nextBound == bounds.size() || lowered.topKey() < orderOf(bounds[nextBound]));
     const GroupBound* top =
         fromLowered ? &lowered.top().bound : nextBound < bounds.size() ? &bounds[nextBound] : nullptr;
     prefetchBounds(bounds, nextBound);
@@ -492,7 +493,7 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
         if (lower < bound.weight) {
           bound.weight = lower;
           bound.longest = longest;
-          lowered.push({bound, tightened + 1});
+          lowered.push(orderOf(bound), {bound, tightened + 1});
           continue;
         }
       }
