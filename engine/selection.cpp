@@ -144,7 +144,7 @@ void Claimer::findFree(const PhraseOccurrences& o, uint32_t from, uint32_t to, b
   const bool mixed = anchorType.capitalized > 0 && anchorType.capitalized < anchorType.frequency;
   scratch.clear();
   forEachFreeStart(o.firstRank, o.lastRank, from, to, [&](uint32_t start) {
-    const uint64_t run = mixed && !walk.capitalized(anchorType, start + o.anchor);
+    const uint64_t run = mixed && !walk.capitalized(start + o.anchor);
     scratch.push_back(run << 32 | start);
     return true;
   });

@@ -37,13 +37,23 @@ class OccurrenceWalk {
   template <class Visit>
   void forEach(const PhraseOccurrences& o, uint32_t from, uint32_t to, Visit visit);
 
- // Whether the token, of type t, is one of those listed first in its positions.
-  bool capitalized(const type& t, uint32_t token) const {
-    const uint32_t* first = c.positionsOf(t);
-    return std::binary_search(first, first + t.capitalized, token);
-  }
+  // Whether the token is one of those listed first in its type's positions:
+  // those that begin with a capital.
+  bool capitalized(uint32_t token) const { return c.capitals[token / 64] >> (token % 64) & 1; }
 
  private:
+  // The first of the sorted values from .. end that is not below value,
+  // looked for in steps that double from the start: a walk told to jump
+  // ahead mostly jumps over a few positions.
+  static const uint32_t* firstNotBelow(const uint32_t* from, const uint32_t* end, uint32_t value) {
+    std::ptrdiff_t step = 1;
+    const uint32_t* low = from;
+    while (end - low > step && low[step - 1] < value) {
+      low += step;
+      step *= 2;
+    }
+    return std::lower_bound(low, low + std::min(step, end - low), value);
+  }
   // How many positions ahead of the walk their ranks are asked for.
   static constexpr std::ptrdiff_t lookAhead = 16;
 
@@ -65,7 +75,7 @@ void OccurrenceWalk::forEach(const PhraseOccurrences& o, uint32_t from, uint32_t
     for (uint32_t r = o.firstRank; r <= o.lastRank; ++r) {
       const uint32_t start = index.tokenAt(r);
       if (start < from || start >= to) continue;
-      const uint64_t run = mixed && !capitalized(anchorType, start + o.anchor);
+      const uint64_t run = mixed && !capitalized(start + o.anchor);
       scratch.push_back(run << 32 | start);
     }
     std::sort(scratch.begin(), scratch.end());
@@ -95,7 +105,7 @@ void OccurrenceWalk::forEach(const PhraseOccurrences& o, uint32_t from, uint32_t
         continue;
       }
       const uint32_t next = visit(start, run);
-      at = next > start + 1 ? std::lower_bound(at + 1, end, next + o.anchor) : at + 1;
+      at = next > start + 1 ? firstNotBelow(at + 1, end, next + o.anchor) : at + 1;
     }
   }
 }
