@@ -291,6 +291,7 @@ uint32_t Pass::claim(const RankedPhrase& p) {
   if (p.lastRank - p.firstRank < fewOccurrences) {
     uint32_t free = 0;
     for (uint32_t r = p.firstRank; r <= p.lastRank && free < needed; ++r) {
+      if (r + 4 <= p.lastRank) claimer.prefetch(index.tokenAt(r + 4));
       const uint32_t start = index.tokenAt(r);
       free += claimer.firstClaimed(start, start + p.length) == start + p.length;
     }
@@ -325,8 +326,10 @@ uint32_t Pass::longestClaimable(const PhraseGroup& g) const {
     if (claimer.freeCount() < g.occurrences()) {
       claimer.forEachFreeStart(g.firstRank, g.lastRank, 0, c.tokenCount, at);
     } else {
-      for (uint32_t r = g.firstRank; r <= g.lastRank; ++r)
+      for (uint32_t r = g.firstRank; r <= g.lastRank; ++r) {
+        if (r + 4 <= g.lastRank) claimer.prefetch(index.tokenAt(r + 4));
         if (!at(index.tokenAt(r))) return;
+      }
     }
   };
   uint32_t longest = 0;
