@@ -229,6 +229,7 @@ class Pass {
     // it any; else pairStart is none.
     uint32_t pairStart, pairEnd;
     uint32_t longest;  // the longest phrase the bound covers
+    uint32_t shortest;  // the group's shortest phrase
   };
   // A bound lowered to what the claims left of its group, with the times it was.
   struct LoweredBound {
@@ -240,9 +241,11 @@ class Pass {
   // The longest phrase of the group of the bound that may still claim.
   uint32_t longestClaimable(const GroupBound& bound) const;
   // Asks the memory for what the bounds after next will look at: their
-  // groups lie anywhere, and so do the claims and the runs they read.
+  // groups lie anywhere, and so do the claims and the runs they read. A
+  // bound of two occurrences needs its group only when they are free.
   [[gnu::always_inline]] void prefetchBounds(const LargeVector<GroupBound>& bounds, size_t next) const {
-    if (next + 8 < bounds.size()) __builtin_prefetch(&groups[bounds[next + 8].group]);
+    if (next + 8 < bounds.size() && bounds[next + 8].pairStart == none)
+      __builtin_prefetch(&groups[bounds[next + 8].group]);
     if (next + 4 < bounds.size()) {
       const GroupBound& ahead = bounds[next + 4];
       if (ahead.pairStart == none) {
@@ -439,7 +442,8 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
         // for the files, or occurrences that all overlap each other.
         if (perFile ? group.occurrences() < visitedFiles : group.latestStart - group.earliestStart < group.shortest)
           continue;
-        GroupBound bound{ranking.upperBound(g, group.shortest, group.longest), g, none, none, group.longest};
+        GroupBound bound{ranking.upperBound(g, group.shortest, group.longest), g, none, none, group.longest,
+                         group.shortest};
         if (group.occurrences() == 2 && needsTwo) {
           // In the claims file by file, two occurrences in one file can never claim.
           if (perFile && fileOf(c, group.earliestStart) == fileOf(c, group.latestStart)) continue;
@@ -492,7 +496,7 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
       // what is left may be lower, and the group's turn later. Claims only
       // grow, so no phrase of the group that may still claim is heavier.
       if (bound.pairStart != none && longest < bound.longest && tightened < maxTightenings) {
-        const double lower = ranking.upperBound(group, groups[group].shortest, longest);
+        const double lower = ranking.upperBound(group, bound.shortest, longest);
         if (lower < bound.weight) {
           bound.weight = lower;
           bound.longest = longest;
@@ -532,7 +536,7 @@ uint32_t Pass::longestClaimable(const GroupBound& bound) const {
   if (first == 0) return 0;
   const uint32_t longest =
       std::min(first, claimer.firstClaimed(bound.pairEnd, bound.pairEnd + first) - bound.pairEnd);
-  return longest < groups[bound.group].shortest ? 0 : longest;
+  return longest < bound.shortest ? 0 : longest;
 }
 
 void Pass::leaveUnmatched() const {
