@@ -135,7 +135,7 @@ void Claimer::findFree(const PhraseOccurrences& o, uint32_t from, uint32_t to, b
     return takenEnd;
   };
   if (claims.freeCount() >= o.count()) {
-    walk.forEach(o, from, to, visit);
+    walk.forEach(o, from, to, visit, [&](uint32_t start) { claims.prefetch(start); });
     return;
   }
   // Fewer free tokens than occurrences: only those that begin at a free token
@@ -150,7 +150,9 @@ void Claimer::findFree(const PhraseOccurrences& o, uint32_t from, uint32_t to, b
   });
   std::sort(scratch.begin(), scratch.end());
   uint64_t wanted = 0;
-  for (uint64_t entry : scratch) {
+  for (size_t i = 0; i < scratch.size(); ++i) {
+    if (i + 4 < scratch.size()) claims.prefetch(static_cast<uint32_t>(scratch[i + 4]));
+    const uint64_t entry = scratch[i];
     if (entry < wanted) continue;
     const uint32_t run = static_cast<uint32_t>(entry >> 32), start = static_cast<uint32_t>(entry);
     wanted = uint64_t{run} << 32 | visit(start, static_cast<int>(run));

@@ -33,9 +33,10 @@ class OccurrenceWalk {
   // anchor token begins with a capital (they come first) and 1 for the others.
   // visit returns the first start worth visiting next in the same run (more
   // than start), so that a walk can pass over occurrences it knows to be
-  // blocked.
-  template <class Visit>
-  void forEach(const PhraseOccurrences& o, uint32_t from, uint32_t to, Visit visit);
+  // blocked. Some occurrences before their visit, prefetch(start) is called
+  // with their start, for what visit will read there.
+  template <class Visit, class Prefetch>
+  void forEach(const PhraseOccurrences& o, uint32_t from, uint32_t to, Visit visit, Prefetch prefetch);
 
   // Whether the token is one of those listed first in its type's positions:
   // those that begin with a capital.
@@ -62,8 +63,9 @@ class OccurrenceWalk {
   std::vector<uint64_t> scratch;
 };
 
-template <class Visit>
-void OccurrenceWalk::forEach(const PhraseOccurrences& o, uint32_t from, uint32_t to, Visit visit) {
+template <class Visit, class Prefetch>
+void OccurrenceWalk::forEach(const PhraseOccurrences& o, uint32_t from, uint32_t to, Visit visit,
+                             Prefetch prefetch) {
   const type& anchorType = c.types[o.anchorType];
   const bool mixed = anchorType.capitalized > 0 && anchorType.capitalized < anchorType.frequency;
   // Few occurrences, or few among the anchor type's tokens: gather them and
@@ -80,7 +82,9 @@ void OccurrenceWalk::forEach(const PhraseOccurrences& o, uint32_t from, uint32_t
     }
     std::sort(scratch.begin(), scratch.end());
     uint64_t wanted = 0;
-    for (uint64_t entry : scratch) {
+    for (size_t i = 0; i < scratch.size(); ++i) {
+      if (i + 4 < scratch.size()) prefetch(static_cast<uint32_t>(scratch[i + 4]));
+      const uint64_t entry = scratch[i];
       if (entry < wanted) continue;
       const uint32_t run = static_cast<uint32_t>(entry >> 32), start = static_cast<uint32_t>(entry);
       wanted = uint64_t{run} << 32 | visit(start, static_cast<int>(run));
@@ -97,6 +101,11 @@ void OccurrenceWalk::forEach(const PhraseOccurrences& o, uint32_t from, uint32_t
     while (at < end) {
       // The ranks of the positions ahead lie anywhere: ask for them early.
       if (end - at > lookAhead) index.prefetchRank(at[lookAhead] - o.anchor);
+      if (end - at > lookAhead / 2) {
+        // By now the rank of a position half as far ahead is at hand.
+        const uint32_t ahead = at[lookAhead / 2] - o.anchor, rank = index.rankOf(ahead);
+        if (rank >= o.firstRank && rank <= o.lastRank) prefetch(ahead);
+      }
       const uint32_t start = *at - o.anchor;
       if (start >= last) break;
       const uint32_t rank = index.rankOf(start);
