@@ -89,10 +89,10 @@ PhraseRanking::PhraseRanking(const Corpus& c, const RunIndex& index, const Large
   if (!test.acceptsEverything()) countLargeGroups();
 }
 
-// For every phrase of a large group, the occurrences whose sentence is short
-// enough, counted for all such phrases at once: ranks enter a Fenwick tree in
-// order of their sentence length while the phrases are answered in order of
-// the longest sentence they accept.
+// The sentence lengths by rank; and for every phrase of a large group, the
+// occurrences whose sentence is short enough, counted for all such phrases at
+// once: ranks enter a Fenwick tree in order of their sentence length while the
+// phrases are answered in order of the longest sentence they accept.
 void PhraseRanking::countLargeGroups() {
   struct Query {
     uint64_t longestSentence;
@@ -112,26 +112,38 @@ void PhraseRanking::countLargeGroups() {
       largeFrequencies.push_back(0);
     }
   }
+  // The length of every rank's sentence, read in rank order by the small
+  // groups' counts, which would otherwise look up a token, its sentence and
+  // the sentence's bounds for every occurrence.
+  const uint32_t n = index.size();
+  sentenceByRank.resize(n);
+  for (uint32_t r = 0; r < n; ++r) {
+    if ((r & 0xFFFF) == 0) checkCancel();
+    if (r + 16 < n) sentences.prefetch(index.tokenAt(r + 16));
+    sentenceByRank[r] = sentences.lengthAround(index.tokenAt(r));
+  }
   if (queries.empty()) return;
   std::sort(queries.begin(), queries.end(),
             [](const Query& a, const Query& b) { return a.longestSentence < b.longestSentence; });
-  const uint32_t n = index.size();
-  auto lengthOfRank = [&](uint32_t r) { return sentences.lengthAround(index.tokenAt(r)); };
   std::vector<uint32_t> byLength(n);  // ranks by the length of their token's sentence
+  // shorter[L]: the ranks whose sentence is shorter than L tokens.
+  std::vector<uint32_t> shorter(size_t{n} + 2, 0);
+  for (uint32_t r = 0; r < n; ++r) ++shorter[sentenceByRank[r] + 1];
+  for (size_t i = 1; i < shorter.size(); ++i) shorter[i] += shorter[i - 1];
   {
-    std::vector<uint32_t> start(size_t{n} + 2, 0);
-    for (uint32_t r = 0; r < n; ++r) ++start[lengthOfRank(r) + 1];
-    for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    std::vector<uint32_t> next(shorter.begin(), shorter.end() - 1);
     for (uint32_t r = 0; r < n; ++r) {
       if ((r & 0xFFFF) == 0) checkCancel();
-      byLength[start[lengthOfRank(r)]++] = r;
+      byLength[next[sentenceByRank[r]]++] = r;
     }
   }
   RankCounts counts(n);
   uint32_t entered = 0;
   for (const Query& q : queries) {
     spendWork(1);
-    while (entered < n && lengthOfRank(byLength[entered]) <= q.longestSentence) counts.add(byLength[entered++]);
+    // The ranks whose sentence is at most q.longestSentence tokens long.
+    const uint32_t accepted = q.longestSentence >= n ? n : shorter[q.longestSentence + 1];
+    while (entered < accepted) counts.add(byLength[entered++]);
     largeFrequencies[q.slot] = counts.below(q.last + 1) - counts.below(q.first);
   }
 }
@@ -142,7 +154,7 @@ uint32_t PhraseRanking::frequencyOf(const PhraseGroup& g, uint32_t length, uint3
   const uint64_t tolerance = test.tolerance(length);
   uint32_t accepted = 0;
   for (uint32_t r = g.firstRank; r <= g.lastRank; ++r)
-    accepted += OccurrenceTest::accepts(sentences.lengthAround(index.tokenAt(r)), length, tolerance);
+    accepted += OccurrenceTest::accepts(sentenceByRank[r], length, tolerance);
   return accepted;
 }
 

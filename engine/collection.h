@@ -122,6 +122,9 @@ class PhraseRanking {
   // Frequencies of the phrases of large groups, counted all at once when the
   // occurrence test is not trivial: from largeFirst[group], in length order.
   std::vector<uint32_t> largeFrequencies;
+  // With an occurrence test: by rank, the length of the sentence around the
+  // token of the rank.
+  LargeVector<uint32_t> sentenceByRank;
   std::unordered_map<uint32_t, uint32_t> largeFirst;
   std::vector<double> earlierWeights;  // RankedPhrase::earlier points here
   // Reused while walking the phrases of one start.

@@ -61,6 +61,8 @@ class Sentences {
     const uint32_t s = sentenceOf[i];
     return ends[s] - starts[s];
   }
+  // Asks the memory for what lengthAround(i) reads first.
+  [[gnu::always_inline]] void prefetch(uint32_t i) const { __builtin_prefetch(sentenceOf.data() + i); }
 
  private:
   LargeVector<uint32_t> sentenceOf;  // by token: its sentence (a delimiter: the one it ends)
