@@ -1,6 +1,8 @@
 #include "engine/markedtext.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -29,7 +31,7 @@ class PageWriter {
   PageWriter(const PageWriter&) = delete;
   PageWriter& operator=(const PageWriter&) = delete;
   ~PageWriter() {
-    if (input) std::fclose(input);
+    if (input >= 0) close(input);
   }
 
   // Opens the input again and writes the whole page of the tokens first up to,
@@ -63,7 +65,9 @@ class PageWriter {
 
   std::FILE* page;
   const std::atomic<bool>* cancel;
-  std::FILE* input = nullptr;
+  int input = -1;           // the input file, read again
+  bool inputDrained = false;  // its reading ended, at its end or with an error
+  bool readFailed = false;
   const std::string* text = nullptr;  // the input's bytes, when it was given in memory
   unsigned char buffer[1 << 16];
   size_t buffered = 0, used = 0;  // bytes in buffer, and of them already copied
@@ -78,8 +82,8 @@ Status PageWriter::write(const filedata& file, const token* first, const token* 
   if (file.text) {
     text = file.text.get();
   } else {
-    input = std::fopen(file.name.c_str(), "rb");
-    if (!input) return Status::cannotOpen(file.name);
+    input = open(file.name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (input < 0) return Status::cannotOpen(file.name);
     if (!unchanged(file)) return changedSinceRead(file.name);
   }
   writePageHeader(page);
@@ -97,16 +101,30 @@ Status PageWriter::write(const filedata& file, const token* first, const token* 
   flushOutput();
   std::fputs("</p>", page);
   writePageEnd(page);
-  if (input && std::ferror(input)) return Status::cannotRead(file.name, EIO);
+  if (readFailed) return Status::cannotRead(file.name, EIO);
   // A file that changed while it was copied is not the text the marks belong
   // to. (Copying may stop short of the last token's end without any change:
   // a token made of the end of the file ends one byte past it.)
-  if (input && !unchanged(file)) return changedSinceRead(file.name);
+  if (input >= 0 && !unchanged(file)) return changedSinceRead(file.name);
   return {};
 }
 
 size_t PageWriter::readInput() {
-  if (input) return std::fread(buffer, 1, sizeof buffer, input);
+  if (input >= 0) {
+    // As much as the buffer takes, or what is left of the file.
+    size_t count = 0;
+    while (!inputDrained && count < sizeof buffer) {
+      const ssize_t got = read(input, buffer + count, sizeof buffer - count);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        readFailed = got < 0;
+        inputDrained = true;
+        break;
+      }
+      count += static_cast<size_t>(got);
+    }
+    return count;
+  }
   const size_t count = std::min(sizeof buffer, text->size() - static_cast<size_t>(readPosition));
   std::memcpy(buffer, text->data() + readPosition, count);
   return count;
@@ -114,7 +132,7 @@ size_t PageWriter::readInput() {
 
 bool PageWriter::unchanged(const filedata& file) const {
   struct stat info;
-  if (fstat(fileno(input), &info) != 0) return false;
+  if (fstat(input, &info) != 0) return false;
   const FileStamp now{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
                       static_cast<uint64_t>(info.st_size),
                       int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec};
