@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -55,7 +56,10 @@ class PageWriter {
     std::memcpy(output + outputUsed, text, count);
     outputUsed += count;
   }
-  void emit(const char* text) { emit(text, std::strlen(text)); }
+  template <size_t size>
+  void emit(const char (&text)[size]) {
+    emit(text, size - 1);
+  }
   void flushOutput() {
     std::fwrite(output, 1, outputUsed, page);
     outputUsed = 0;
@@ -159,6 +163,14 @@ void PageWriter::writeToken(const token& t, TokenOffsets::Span span) {
 }
 
 void PageWriter::copyUpTo(int32_t offset) {
+  // Most often the text up to offset is in the buffer already.
+  if (readPosition < offset && offset - readPosition <= static_cast<int64_t>(buffered - used)) {
+    const auto count = static_cast<size_t>(offset - readPosition);
+    writeInputText(buffer + used, count);
+    used += count;
+    readPosition = offset;
+    return;
+  }
   while (!inputEnded && readPosition < offset) {
     if (used == buffered) {
       buffered = readInput();
@@ -175,16 +187,41 @@ void PageWriter::copyUpTo(int32_t offset) {
   }
 }
 
+// What writeInputText writes for each byte that does not go out as it is:
+// its index in replacements, 0 for the others.
+constexpr auto replacementOf = [] {
+  std::array<uint8_t, 256> index{};
+  index['\n'] = 1;
+  index['&'] = 2;
+  index['<'] = 3;
+  index['>'] = 4;
+  return index;
+}();
+// Each padded to the length of the longest, which is copied whole.
+constexpr size_t longestReplacement = 7;
+constexpr char replacements[][longestReplacement + 1] = {"", "<br />\n", "&amp;", "&lt;", "&gt;"};
+constexpr uint8_t replacementLength[] = {0, 7, 5, 4, 4};
+
 void PageWriter::writeInputText(const unsigned char* bytes, size_t count) {
-  size_t plain = 0;  // bytes from here on that go out as they are
-  for (size_t i = 0; i < count; ++i) {
-    const unsigned char b = bytes[i];
-    if (b != '\n' && b != '&' && b != '<' && b != '>') continue;
-    emit(reinterpret_cast<const char*>(bytes) + plain, i - plain);
-    emit(b == '\n' ? "<br />\n" : b == '&' ? "&amp;" : b == '<' ? "&lt;" : "&gt;");
-    plain = i + 1;
+  // In pieces that fit the output buffer however many bytes are replaced.
+  constexpr size_t piece = sizeof output / longestReplacement;
+  while (count > 0) {
+    const size_t now = std::min(count, piece);
+    if (now * longestReplacement > sizeof output - outputUsed) flushOutput();
+    char* out = output + outputUsed;
+    for (size_t i = 0; i < now; ++i) {
+      const unsigned char b = bytes[i];
+      if (const uint8_t k = replacementOf[b]; k == 0) {
+        *out++ = static_cast<char>(b);
+      } else {
+        std::memcpy(out, replacements[k], longestReplacement);  // the buffer has room for the longest
+        out += replacementLength[k];
+      }
+    }
+    outputUsed = static_cast<size_t>(out - output);
+    bytes += now;
+    count -= now;
   }
-  emit(reinterpret_cast<const char*>(bytes) + plain, count - plain);
 }
 
 bool hasResults() { return !corpus.files.empty() && corpus.tokensEnd; }

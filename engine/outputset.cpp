@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cinttypes>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string_view>
 
@@ -62,6 +63,8 @@ int sinkClose(void* cookie) {
   return 0;
 }
 
+constexpr size_t streamBuffer = size_t{1} << 16;
+
 // Runs write on a stream into sink and closes it; the failure names target.
 Status writeThrough(Sink& sink, const std::string& target, const OutputWriter& write) {
   cookie_io_functions_t functions = {};
@@ -73,7 +76,17 @@ Status writeThrough(Sink& sink, const std::string& target, const OutputWriter& w
     if (sink.descriptor >= 0) close(sink.descriptor);
     return Status::cannotWrite(target, error);
   }
-  Status written = write(out);
+  // A small file goes out in one write, a large one in large blocks.
+  const auto buffer = std::make_unique_for_overwrite<char[]>(streamBuffer);
+  std::setvbuf(out, buffer.get(), _IOFBF, streamBuffer);
+  Status written;
+  try {
+    written = write(out);
+  } catch (...) {
+    sink.error = ECANCELED;  // the stream, which holds the buffer, writes nothing more
+    std::fclose(out);
+    throw;
+  }
   if (std::fflush(out) != 0 && sink.error == 0) sink.error = errno ? errno : EIO;
   if (std::ferror(out) && sink.error == 0) sink.error = EIO;
   std::fclose(out);
