@@ -78,6 +78,7 @@ class PageWriter {
   char output[1 << 16];
   size_t outputUsed = 0;
   int64_t readPosition = 0;
+  int32_t copyGoal = 0;          // the end of the tokens written so far: copied up to there before the next mark
   bool inputEnded = false;       // the input gave its last byte; nothing more is copied
   bool occurrenceEnded = false;  // the previous token closed a claimed occurrence
 };
@@ -102,6 +103,7 @@ Status PageWriter::write(const filedata& file, const token* first, const token* 
     }
     writeToken(*t, spans.next());
   }
+  copyUpTo(copyGoal);
   flushOutput();
   std::fputs("</p>", page);
   writePageEnd(page);
@@ -143,20 +145,25 @@ bool PageWriter::unchanged(const filedata& file) const {
   return now == file.stamp;
 }
 
+// The text up to a token's end is copied only when a mark follows it (or the
+// page ends): copying up to one offset and then up to another copies what
+// copying up to the larger of them does.
 void PageWriter::writeToken(const token& t, TokenOffsets::Span span) {
   const uint8_t claim = corpus.claimOf(t);
   if (claim & ClaimFirst) {
     if (occurrenceEnded) {
+      copyUpTo(copyGoal);
       emit(" |");
       occurrenceEnded = false;
     }
-    copyUpTo(span.start);
+    copyUpTo(std::max(copyGoal, span.start));
     emit("<span>");
   } else {
     occurrenceEnded = false;
   }
-  copyUpTo(span.end);
+  copyGoal = std::max(copyGoal, span.end);
   if (claim & ClaimLastBit) {
+    copyUpTo(copyGoal);
     emit("</span>");
     occurrenceEnded = true;
   }
