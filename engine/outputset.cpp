@@ -6,12 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cinttypes>
 #include <filesystem>
 #include <memory>
 #include <random>
-#include <string_view>
 
 #include "engine/internal/targets.h"
 

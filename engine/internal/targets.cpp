@@ -137,6 +137,7 @@ OutputTarget inspectTarget(const std::string& target, TargetLookups& lookups) {
   if (lookups.absolute(target, absolute))
     if (const int descriptor = descriptorNamed(absolute, lookups); descriptor >= 0) {
       found.descriptor = descriptor;
+      found.path = target;
       return found;
     }
   describe(target, AT_SYMLINK_NOFOLLOW, found);
