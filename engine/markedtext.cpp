@@ -1,8 +1,11 @@
 #include "engine/markedtext.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,7 +32,7 @@ class PageWriter {
   PageWriter(const PageWriter&) = delete;
   PageWriter& operator=(const PageWriter&) = delete;
   ~PageWriter() {
-    if (input) std::fclose(input);
+    if (input >= 0) close(input);
   }
 
   // Opens the input again and writes the whole page of the tokens first up to,
@@ -53,7 +56,10 @@ class PageWriter {
     std::memcpy(output + outputUsed, text, count);
     outputUsed += count;
   }
-  void emit(const char* text) { emit(text, std::strlen(text)); }
+  template <size_t size>
+  void emit(const char (&text)[size]) {
+    emit(text, size - 1);
+  }
   void flushOutput() {
     std::fwrite(output, 1, outputUsed, page);
     outputUsed = 0;
@@ -63,13 +69,16 @@ class PageWriter {
 
   std::FILE* page;
   const std::atomic<bool>* cancel;
-  std::FILE* input = nullptr;
+  int input = -1;           // the input file, read again
+  bool inputDrained = false;  // its reading ended, at its end or with an error
+  bool readFailed = false;
   const std::string* text = nullptr;  // the input's bytes, when it was given in memory
   unsigned char buffer[1 << 16];
   size_t buffered = 0, used = 0;  // bytes in buffer, and of them already copied
   char output[1 << 16];
   size_t outputUsed = 0;
   int64_t readPosition = 0;
+  int32_t copyGoal = 0;          // the end of the tokens written so far: copied up to there before the next mark
   bool inputEnded = false;       // the input gave its last byte; nothing more is copied
   bool occurrenceEnded = false;  // the previous token closed a claimed occurrence
 };
@@ -78,8 +87,8 @@ Status PageWriter::write(const filedata& file, const token* first, const token* 
   if (file.text) {
     text = file.text.get();
   } else {
-    input = std::fopen(file.name.c_str(), "rb");
-    if (!input) return Status::cannotOpen(file.name);
+    input = open(file.name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (input < 0) return Status::cannotOpen(file.name);
     if (!unchanged(file)) return changedSinceRead(file.name);
   }
   writePageHeader(page);
@@ -94,19 +103,34 @@ Status PageWriter::write(const filedata& file, const token* first, const token* 
     }
     writeToken(*t, spans.next());
   }
+  copyUpTo(copyGoal);
   flushOutput();
   std::fputs("</p>", page);
   writePageEnd(page);
-  if (input && std::ferror(input)) return Status::cannotRead(file.name, EIO);
+  if (readFailed) return Status::cannotRead(file.name, EIO);
   // A file that changed while it was copied is not the text the marks belong
   // to. (Copying may stop short of the last token's end without any change:
   // a token made of the end of the file ends one byte past it.)
-  if (input && !unchanged(file)) return changedSinceRead(file.name);
+  if (input >= 0 && !unchanged(file)) return changedSinceRead(file.name);
   return {};
 }
 
 size_t PageWriter::readInput() {
-  if (input) return std::fread(buffer, 1, sizeof buffer, input);
+  if (input >= 0) {
+    // As much as the buffer takes, or what is left of the file.
+    size_t count = 0;
+    while (!inputDrained && count < sizeof buffer) {
+      const ssize_t got = read(input, buffer + count, sizeof buffer - count);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        readFailed = got < 0;
+        inputDrained = true;
+        break;
+      }
+      count += static_cast<size_t>(got);
+    }
+    return count;
+  }
   const size_t count = std::min(sizeof buffer, text->size() - static_cast<size_t>(readPosition));
   std::memcpy(buffer, text->data() + readPosition, count);
   return count;
@@ -114,33 +138,46 @@ size_t PageWriter::readInput() {
 
 bool PageWriter::unchanged(const filedata& file) const {
   struct stat info;
-  if (fstat(fileno(input), &info) != 0) return false;
+  if (fstat(input, &info) != 0) return false;
   const FileStamp now{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
                       static_cast<uint64_t>(info.st_size),
                       int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec};
   return now == file.stamp;
 }
 
+// The text up to a token's end is copied only when a mark follows it (or the
+// page ends): copying up to one offset and then up to another copies what
+// copying up to the larger of them does.
 void PageWriter::writeToken(const token& t, TokenOffsets::Span span) {
   const uint8_t claim = corpus.claimOf(t);
   if (claim & ClaimFirst) {
     if (occurrenceEnded) {
+      copyUpTo(copyGoal);
       emit(" |");
       occurrenceEnded = false;
     }
-    copyUpTo(span.start);
+    copyUpTo(std::max(copyGoal, span.start));
     emit("<span>");
   } else {
     occurrenceEnded = false;
   }
-  copyUpTo(span.end);
+  copyGoal = std::max(copyGoal, span.end);
   if (claim & ClaimLastBit) {
+    copyUpTo(copyGoal);
     emit("</span>");
     occurrenceEnded = true;
   }
 }
 
 void PageWriter::copyUpTo(int32_t offset) {
+  // Most often the text up to offset is in the buffer already.
+  if (readPosition < offset && offset - readPosition <= static_cast<int64_t>(buffered - used)) {
+    const auto count = static_cast<size_t>(offset - readPosition);
+    writeInputText(buffer + used, count);
+    used += count;
+    readPosition = offset;
+    return;
+  }
   while (!inputEnded && readPosition < offset) {
     if (used == buffered) {
       buffered = readInput();
@@ -157,16 +194,41 @@ void PageWriter::copyUpTo(int32_t offset) {
   }
 }
 
+// What writeInputText writes for each byte that does not go out as it is:
+// its index in replacements, 0 for the others.
+constexpr auto replacementOf = [] {
+  std::array<uint8_t, 256> index{};
+  index['\n'] = 1;
+  index['&'] = 2;
+  index['<'] = 3;
+  index['>'] = 4;
+  return index;
+}();
+// Each padded to the length of the longest, which is copied whole.
+constexpr size_t longestReplacement = 7;
+constexpr char replacements[][longestReplacement + 1] = {"", "<br />\n", "&amp;", "&lt;", "&gt;"};
+constexpr uint8_t replacementLength[] = {0, 7, 5, 4, 4};
+
 void PageWriter::writeInputText(const unsigned char* bytes, size_t count) {
-  size_t plain = 0;  // bytes from here on that go out as they are
-  for (size_t i = 0; i < count; ++i) {
-    const unsigned char b = bytes[i];
-    if (b != '\n' && b != '&' && b != '<' && b != '>') continue;
-    emit(reinterpret_cast<const char*>(bytes) + plain, i - plain);
-    emit(b == '\n' ? "<br />\n" : b == '&' ? "&amp;" : b == '<' ? "&lt;" : "&gt;");
-    plain = i + 1;
+  // In pieces that fit the output buffer however many bytes are replaced.
+  constexpr size_t piece = sizeof output / longestReplacement;
+  while (count > 0) {
+    const size_t now = std::min(count, piece);
+    if (now * longestReplacement > sizeof output - outputUsed) flushOutput();
+    char* out = output + outputUsed;
+    for (size_t i = 0; i < now; ++i) {
+      const unsigned char b = bytes[i];
+      if (const uint8_t k = replacementOf[b]; k == 0) {
+        *out++ = static_cast<char>(b);
+      } else {
+        std::memcpy(out, replacements[k], longestReplacement);  // the buffer has room for the longest
+        out += replacementLength[k];
+      }
+    }
+    outputUsed = static_cast<size_t>(out - output);
+    bytes += now;
+    count -= now;
   }
-  emit(reinterpret_cast<const char*>(bytes) + plain, count - plain);
 }
 
 bool hasResults() { return !corpus.files.empty() && corpus.tokensEnd; }

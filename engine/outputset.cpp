@@ -1,113 +1,23 @@
 #include "engine/outputset.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cinttypes>
 #include <filesystem>
+#include <memory>
 #include <random>
-#include <string_view>
+
+#include "engine/internal/targets.h"
 
 namespace iterlex {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// ---- What a target is ------------------------------------------------------
-
-// The descriptor that a name of the form /dev/stdout, /dev/fd/N or
-// /proc/self/fd/N stands for, judged by the name alone; -1 for any other name.
-int descriptorNamed(const fs::path& path) {
-  const std::string name = path.lexically_normal().string();
-  if (name == "/dev/stdin") return 0;
-  if (name == "/dev/stdout") return 1;
-  if (name == "/dev/stderr") return 2;
-  const std::string ownProcess = "/proc/" + std::to_string(getpid()) + "/fd/";
-  for (const std::string_view prefix : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/"),
-                                        std::string_view("/proc/thread-self/fd/"), std::string_view(ownProcess)}) {
-    if (!name.starts_with(prefix)) continue;
-    const std::string_view number = std::string_view(name).substr(prefix.size());
-    int descriptor = -1;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), descriptor);
-    if (error == std::errc{} && end == number.data() + number.size() && descriptor >= 0) return descriptor;
-  }
-  return -1;
-}
-
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// The descriptor of this process that target names: through a name of the
-// forms above, reached directly or through symbolic links, or by being the
-// same file as the standard output or error. -1 when it names none.
-int descriptorOf(const std::string& target) {
-  fs::path path = target;
-  std::error_code error;
-  for (int hop = 0; hop < 40; ++hop) {
-    const fs::path absolute = fs::absolute(path, error);
-    if (error) break;
-    if (const int descriptor = descriptorNamed(absolute); descriptor >= 0) return descriptor;
-    if (!fs::is_symlink(absolute, error)) break;
-    const fs::path next = fs::read_symlink(absolute, error);
-    if (error) break;
-    path = next.is_absolute() ? next : absolute.parent_path() / next;
-  }
-  struct stat file, stream;
-  if (stat(target.c_str(), &file) != 0) return -1;
-  for (const int descriptor : {1, 2})
-    if (fstat(descriptor, &stream) == 0 && sameFile(file, stream)) return descriptor;
-  return -1;
-}
-
-// Where the bytes of target go: the file its symbolic link leads to, or the
-// name itself (also when the link leads nowhere yet).
-fs::path resolveTarget(const std::string& target) {
-  std::error_code error;
-  if (fs::is_symlink(target, error)) {
-    fs::path real = fs::canonical(target, error);
-    if (!error) return real;
-  }
-  return target;
-}
-
-bool isCharacterDevice(const fs::path& path) {
-  std::error_code error;
-  return fs::is_character_file(path, error);
-}
-
-bool isMountPoint(const fs::path& path) {
-  struct statx info;
-  if (statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS, &info) != 0) return false;
-  return (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (info.stx_attributes & STATX_ATTR_MOUNT_ROOT);
-}
-
-// The checks of checkOutputTarget for a target that is replaced.
-Status checkReplaceable(const fs::path& path, const std::string& target) {
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (fs::is_directory(status)) return Status::cannotWrite(target, EISDIR);
-  const bool exists = fs::exists(status);
-  if (exists && !fs::is_regular_file(status))
-    return Status::failure(StatusCode::CannotWrite, target, target + " is not a regular file");
-  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  struct stat folderInfo;
-  if (stat(folder.c_str(), &folderInfo) != 0) return Status::cannotWrite(target, errno);
-  if (!S_ISDIR(folderInfo.st_mode)) return Status::cannotWrite(target, ENOTDIR);
-  const long longestName = pathconf(folder.c_str(), _PC_NAME_MAX);
-  if (longestName > 0 && path.filename().string().size() > static_cast<size_t>(longestName))
-    return Status::cannotWrite(target, ENAMETOOLONG);
-  if (access(folder.c_str(), W_OK | X_OK) != 0) return Status::cannotWrite(target, errno);
-  if (!exists) return {};
-  // An existing file that this process may not write is not replaced either.
-  const int descriptor = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (descriptor < 0) return Status::cannotWrite(target, errno);
-  close(descriptor);
-  if (isMountPoint(path)) return Status::cannotWrite(target, EBUSY);
-  return {};
-}
 
 // ---- Streams that keep the first error ---------------------------------------
 
@@ -151,6 +61,8 @@ int sinkClose(void* cookie) {
   return 0;
 }
 
+constexpr size_t streamBuffer = size_t{1} << 16;
+
 // Runs write on a stream into sink and closes it; the failure names target.
 Status writeThrough(Sink& sink, const std::string& target, const OutputWriter& write) {
   cookie_io_functions_t functions = {};
@@ -162,7 +74,17 @@ Status writeThrough(Sink& sink, const std::string& target, const OutputWriter& w
     if (sink.descriptor >= 0) close(sink.descriptor);
     return Status::cannotWrite(target, error);
   }
-  Status written = write(out);
+  // A small file goes out in one write, a large one in large blocks.
+  const auto buffer = std::make_unique_for_overwrite<char[]>(streamBuffer);
+  std::setvbuf(out, buffer.get(), _IOFBF, streamBuffer);
+  Status written;
+  try {
+    written = write(out);
+  } catch (...) {
+    sink.error = ECANCELED;  // the stream, which holds the buffer, writes nothing more
+    std::fclose(out);
+    throw;
+  }
   if (std::fflush(out) != 0 && sink.error == 0) sink.error = errno ? errno : EIO;
   if (std::ferror(out) && sink.error == 0) sink.error = EIO;
   std::fclose(out);
@@ -173,16 +95,42 @@ Status writeThrough(Sink& sink, const std::string& target, const OutputWriter& w
 
 // ---- Names in a folder -----------------------------------------------------
 
+// The random part of the names of temporaries. Each thread draws from a
+// generator of its own (splitmix64), seeded from the system's random source
+// once, and once more in the child after a fork, so that the two processes do
+// not try the same names.
+std::atomic<unsigned> forks{0};
+
+uint64_t randomBits() {
+  static const bool watched = [] {
+    pthread_atfork(nullptr, nullptr, [] { forks.fetch_add(1, std::memory_order_relaxed); });
+    return true;
+  }();
+  (void)watched;
+  thread_local bool seeded = false;
+  thread_local unsigned seededAfter = 0;  // the forks counted when it was seeded
+  thread_local uint64_t state = 0;
+  const unsigned counted = forks.load(std::memory_order_relaxed);
+  if (!seeded || seededAfter != counted) {
+    std::random_device random;
+    state = uint64_t{random()} << 32 ^ random();
+    seeded = true;
+    seededAfter = counted;
+  }
+  uint64_t z = state += 0x9E3779B97F4A7C15u;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  return z ^ (z >> 31);
+}
+
 // A name in folder ("" is the working directory) that no file has yet, made by
 // make(name), which creates the file and says whether that worked; errno tells
 // why when it did not.
 template <typename Make>
 bool makeUnique(const fs::path& folder, std::string& name, Make make) {
-  std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
     char unique[40];
-    std::snprintf(unique, sizeof unique, ".iterlex-%08" PRIx32 "%08" PRIx32 ".tmp", static_cast<uint32_t>(random()),
-                  static_cast<uint32_t>(random()));
+    std::snprintf(unique, sizeof unique, ".iterlex-%016" PRIx64 ".tmp", randomBits());
     name = (folder / unique).string();
     if (make(name)) return true;
     if (errno != EEXIST) return false;
@@ -206,30 +154,29 @@ bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(
 }  // namespace
 
 Status checkOutputTarget(const std::string& target) {
-  if (const int descriptor = descriptorOf(target); descriptor >= 0) {
-    if (fcntl(descriptor, F_GETFD) == -1) return Status::cannotWrite(target, EBADF);
-    return {};
-  }
-  const fs::path path = resolveTarget(target);
-  if (isCharacterDevice(path)) return {};
-  return checkReplaceable(path, target);
+  TargetLookups lookups;
+  return checkInspectedTarget(target, inspectTarget(target, lookups), lookups);
 }
 
 bool writtenInPlace(const std::string& target) {
-  return descriptorOf(target) >= 0 || isCharacterDevice(resolveTarget(target));
+  TargetLookups lookups;
+  return inspectTarget(target, lookups).inPlace();
 }
+
+OutputSet::OutputSet(const std::atomic<bool>* cancel) : cancel(cancel) {}
 
 OutputSet::~OutputSet() { abandon(); }
 
 Status OutputSet::add(const std::string& target, const OutputWriter& write) {
   if (cancelled(cancel)) return Status::cancelled();
-  if (Status usable = checkOutputTarget(target); !usable.ok()) return usable;
+  if (!lookups) lookups = std::make_unique<TargetLookups>();
+  const OutputTarget found = inspectTarget(target, *lookups);
+  if (Status usable = checkInspectedTarget(target, found, *lookups); !usable.ok()) return usable;
   Entry entry;
   entry.target = target;
-  entry.descriptor = descriptorOf(target);
-  const fs::path path = resolveTarget(target);
-  entry.finalPath = path.string();
-  if (entry.descriptor >= 0 || isCharacterDevice(path)) {
+  entry.descriptor = found.descriptor;
+  entry.finalPath = found.path.string();
+  if (found.inPlace()) {
     entry.inPlace = true;
     Sink sink{-1, &entry.bytes, cancel};
     if (Status written = writeThrough(sink, target, write); !written.ok()) return written;
@@ -237,11 +184,9 @@ Status OutputSet::add(const std::string& target, const OutputWriter& write) {
     return {};
   }
 
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  entry.existed = fs::exists(status);
+  entry.existed = found.exists;
   int descriptor = -1;
-  const bool created = makeUnique(path.parent_path(), entry.temporary, [&](const std::string& name) {
+  const bool created = makeUnique(found.path.parent_path(), entry.temporary, [&](const std::string& name) {
     descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     return descriptor >= 0;
   });
@@ -252,7 +197,10 @@ Status OutputSet::add(const std::string& target, const OutputWriter& write) {
     return written;
   }
   // The replacement keeps the permissions of the file it replaces.
-  if (entry.existed) fs::permissions(entry.temporary, status.permissions(), error);
+  if (entry.existed) {
+    std::error_code error;
+    fs::permissions(entry.temporary, static_cast<fs::perms>(found.mode) & fs::perms::mask, error);
+  }
   pending.push_back(std::move(entry));
   return {};
 }
@@ -309,11 +257,15 @@ void OutputSet::takeBack(std::vector<Entry*>& replaced) {
 }
 
 Status OutputSet::commit() {
+  lookups.reset();
   Status failure;
   if (cancelled(cancel)) failure = Status::cancelled();
+  // Every target is looked at again, each once; what the targets share is
+  // looked up once for all of them.
+  TargetLookups again;
   for (const Entry& entry : pending) {
     if (!failure.ok()) break;
-    failure = checkOutputTarget(entry.target);
+    failure = checkInspectedTarget(entry.target, inspectTarget(entry.target, again), again);
   }
   if (!failure.ok()) {
     abandon();
@@ -337,15 +289,15 @@ Status OutputSet::commit() {
   for (Entry* entry : replaced)
     if (!entry->backup.empty()) std::remove(entry->backup.c_str());
   for (const Entry& entry : pending) {
-    std::error_code error;
-    const fs::path full = fs::absolute(entry.target, error);
-    done.push_back(error ? entry.target : full.lexically_normal().string());
+    fs::path full;
+    done.push_back(again.absolute(entry.target, full) ? full.lexically_normal().string() : entry.target);
   }
   pending.clear();
   return {};
 }
 
 void OutputSet::abandon() {
+  lookups.reset();
   for (const Entry& entry : pending) {
     if (!entry.temporary.empty()) std::remove(entry.temporary.c_str());
   }

@@ -6,12 +6,15 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/status.h"
 
 namespace iterlex {
+
+class TargetLookups;
 
 // Writes the bytes of one output file to out and returns ok, or the failure
 // that makes the file worthless (an input that cannot be read again). Errors of
@@ -49,7 +52,7 @@ class OutputSet {
  public:
   // While cancel is set, add and commit fail with Cancelled and leave every
   // target as it was; once commit has renamed its first file, it finishes.
-  explicit OutputSet(const std::atomic<bool>* cancel = nullptr) : cancel(cancel) {}
+  explicit OutputSet(const std::atomic<bool>* cancel = nullptr);
   OutputSet(const OutputSet&) = delete;
   OutputSet& operator=(const OutputSet&) = delete;
   ~OutputSet();
@@ -89,6 +92,9 @@ class OutputSet {
   void takeBack(std::vector<Entry*>& replaced);
 
   const std::atomic<bool>* cancel;
+  // What the adds since the last commit looked up once for all their targets
+  // (see engine/internal/targets.h); commit looks at every target afresh.
+  std::unique_ptr<TargetLookups> lookups;
   std::vector<Entry> pending;
   std::vector<std::string> done;
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -67,6 +68,26 @@ TEST_F(MarkedTextTest, MarksClaimedOccurrences) {
     EXPECT_EQ(readFile(input + ".html"), markedPage(input, c.body)) << c.name;
     EXPECT_TRUE(test::isWellFormedXml(input + ".html")) << c.name;
   }
+}
+
+// A page far longer than the writer's buffers, with no mark at all, is its
+// input with the reserved characters and the line ends replaced.
+TEST_F(MarkedTextTest, LongTextWithoutMarksIsCopiedWhole) {
+  std::mt19937 random(5);
+  const char* separators[] = {" ", "\n", " & ", " <", "> ", "\n\n&&"};
+  std::string input, expected;
+  while (input.size() < 300000) {
+    input += separators[random() % 6];
+    input += std::string(1 + random() % 9, static_cast<char>('a' + random() % 26));
+  }
+  for (const char c : input) {
+    expected += c == '\n' ? "<br />\n" : c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+  }
+  readText(dir, input);
+  setClaims(std::vector<uint8_t>(corpus.tokenCount, F));
+  ASSERT_TRUE(writeMarkedTexts().ok());
+  const std::string name = (dir.path() / "input.txt").string();
+  EXPECT_EQ(readFile(name + ".html"), markedPage(name, expected));
 }
 
 TEST_F(MarkedTextTest, DeclaresTheEncodingInForceWhenWriting) {
