@@ -40,29 +40,33 @@ class MonotoneQueue {
   // Adds an entry; its key must not be below the last key taken (it may be
   // below the least key in the queue).
   void push(QueueKey key, const T& value) {
-    const size_t b = bucketOf(key);
-    buckets[b].push_back({key, value});
+    file({key, value});
     ++count;
-    if (found && key < buckets[least.bucket][least.at].key) least = {b, buckets[b].size() - 1};
   }
   // The entry with the least key; the queue must not be empty.
-  const T& top() { return entry().value; }
-  QueueKey topKey() { return entry().key; }
+  const T& top() { return least().value; }
+  QueueKey topKey() { return least().key; }
   // Takes the entry with the least key; its key becomes the last one taken,
   // and the other entries of its bucket are filed again by it.
   void pop() {
-    entry();
-    found = false;
-    --count;
-    std::vector<Entry>& from = buckets[least.bucket];
-    last = from[least.at].key;
-    from[least.at] = from.back();
+    const size_t b = lowest();
+    std::vector<Entry>& from = buckets[b];
+    const size_t at = leastAt[b];
+    last = from[at].key;
+    from[at] = from.back();
     from.pop_back();
-    if (least.bucket == 0) return;
-    // Every other entry of the bucket agrees with the key taken on the bits
-    // above the one it was filed by, and so moves to a lower bucket.
-    for (const Entry& e : from) buckets[bucketOf(e.key)].push_back(e);
-    from.clear();
+    --count;
+    leastKnown[b] = false;
+    if (b > 0) {
+      // Every other entry of the bucket agrees with the key taken on the
+      // bits above the one it was filed by, and so moves to a lower bucket.
+      std::vector<Entry> moving;
+      moving.swap(from);
+      for (const Entry& e : moving) file(e);
+      moving.clear();
+      moving.swap(from);  // keeps its room for the bucket
+    }
+    if (from.empty()) filled[b / 64] &= ~(uint64_t{1} << (b % 64));
   }
 
  private:
@@ -79,31 +83,49 @@ class MonotoneQueue {
     return 32 - static_cast<size_t>(std::countl_zero(key.low ^ last.low));
   }
 
-  // The entry with the least key: in the lowest bucket that holds any, since
-  // a lower bucket's keys share more leading bits with the last key taken,
+  void file(const Entry& e) {
+    const size_t b = bucketOf(e.key);
+    std::vector<Entry>& in = buckets[b];
+    in.push_back(e);
+    if (in.size() == 1) {
+      leastAt[b] = 0;
+      leastKnown[b] = true;
+      filled[b / 64] |= uint64_t{1} << (b % 64);
+    } else if (leastKnown[b] && e.key < in[leastAt[b]].key) {
+      leastAt[b] = in.size() - 1;
+    }
+  }
+
+  // The lowest bucket that holds entries: it holds the least key, since a
+  // lower bucket's keys share more leading bits with the last key taken,
   // which is below them all.
-  const Entry& entry() {
-    if (!found) {
-      size_t b = 0;
-      while (buckets[b].empty()) ++b;
+  size_t lowest() {
+    const size_t b = filled[0] ? static_cast<size_t>(std::countr_zero(filled[0]))
+                               : 64 + static_cast<size_t>(std::countr_zero(filled[1]));
+    if (!leastKnown[b]) {
       const std::vector<Entry>& in = buckets[b];
       size_t at = 0;
       for (size_t i = 1; i < in.size(); ++i)
         if (in[i].key < in[at].key) at = i;
-      least = {b, at};
-      found = true;
+      leastAt[b] = at;
+      leastKnown[b] = true;
     }
-    return buckets[least.bucket][least.at];
+    return b;
+  }
+  const Entry& least() {
+    const size_t b = lowest();
+    return buckets[b][leastAt[b]];
   }
 
   std::array<std::vector<Entry>, bucketCount> buckets;
+  // By bucket, where its least key is, while known: found when it is first
+  // asked for and kept up as entries come in, so that no bucket is searched
+  // twice before it is emptied or loses its least entry.
+  std::array<size_t, bucketCount> leastAt{};
+  std::array<bool, bucketCount> leastKnown{};
+  std::array<uint64_t, 2> filled{};  // a bit a bucket that holds entries
   QueueKey last;
   size_t count = 0;
-  // Where the entry with the least key is, while found.
-  struct Place {
-    size_t bucket, at;
-  } least{0, 0};
-  bool found = false;
 };
 
 }  // namespace iterlex
