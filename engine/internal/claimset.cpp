@@ -38,7 +38,9 @@ ClaimSet::ClaimSet(uint32_t tokens)
       someClaimed(bits.size() / 64 + 1, 0),
       allClaimed(bits.size() / 64 + 1, 0) {}
 
-uint32_t ClaimSet::firstClaimed(uint32_t from, uint32_t to) const { return firstSet(bits, someClaimed, from, to); }
+uint32_t ClaimSet::firstClaimedLater(uint32_t from, uint32_t to) const {
+  return firstSet(bits, someClaimed, from, to);
+}
 
 uint32_t ClaimSet::firstFree(uint32_t from) const {
   while (from < size) {

@@ -4,6 +4,8 @@
 // are passed over a word at a time.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -19,7 +21,14 @@ class ClaimSet {
   // Asks the memory for the word that holds token i's bit.
   [[gnu::always_inline]] void prefetch(uint32_t i) const { __builtin_prefetch(bits.data() + i / 64); }
   // The first claimed token in from .. to - 1, or to when there is none.
-  uint32_t firstClaimed(uint32_t from, uint32_t to) const;
+  uint32_t firstClaimed(uint32_t from, uint32_t to) const {
+    // Most stretches asked about end within the word they begin in.
+    if (from >= to) return to;
+    const uint64_t word = bits[from / 64] >> (from % 64);
+    if (word) return std::min<uint32_t>(to, from + static_cast<uint32_t>(std::countr_zero(word)));
+    if (to - from <= 64 - from % 64) return to;
+    return firstClaimedLater(from, to);
+  }
   // The first token at or after from that is not claimed (at most the token count).
   uint32_t firstFree(uint32_t from) const;
   // Claims the tokens from .. to - 1.
@@ -28,6 +37,9 @@ class ClaimSet {
   uint32_t freeCount() const { return size - claimedCount; }
 
  private:
+  // firstClaimed, past the word that holds from.
+  uint32_t firstClaimedLater(uint32_t from, uint32_t to) const;
+
   uint32_t size;
   uint32_t claimedCount = 0;
   LargeVector<uint64_t> bits;
