@@ -231,7 +231,6 @@ class Pass {
     // it any; else pairStart is none.
     uint32_t pairStart, pairEnd;
     uint32_t longest;  // the longest phrase the bound covers
-    uint32_t shortest;  // the group's shortest phrase
   };
   // A bound lowered to what the claims left of its group, with the times it was.
   struct LoweredBound {
@@ -240,14 +239,15 @@ class Pass {
   };
   // The order of bounds: the higher weight first, of equal ones the earlier group.
   static QueueKey orderOf(const GroupBound& bound) { return {descendingBits(bound.weight), bound.group}; }
+  struct LoweredOrder {
+    QueueKey operator()(const LoweredBound& lowered) const { return orderOf(lowered.bound); }
+  };
   // The longest phrase of the group of the bound that may still claim.
   uint32_t longestClaimable(const GroupBound& bound) const;
   // Asks the memory for what the bounds after next will look at: their
-  // groups lie anywhere, and so do the claims and the runs they read. A
-  // bound of two occurrences needs its group only when they are free.
+  // groups lie anywhere, and so do the claims and the runs they read.
   [[gnu::always_inline]] void prefetchBounds(const LargeVector<GroupBound>& bounds, size_t next) const {
-    if (next + 8 < bounds.size() && bounds[next + 8].pairStart == none)
-      __builtin_prefetch(&groups[bounds[next + 8].group]);
+    if (next + 8 < bounds.size()) __builtin_prefetch(&groups[bounds[next + 8].group]);
     if (next + 4 < bounds.size()) {
       const GroupBound& ahead = bounds[next + 4];
       if (ahead.pairStart == none) {
@@ -285,7 +285,7 @@ class Pass {
   // Bounds lowered at their turn, to have a later one. A bound is lowered
   // below the one whose turn it is, which comes after every bound taken
   // before it, so their order never goes back.
-  MonotoneQueue<LoweredBound> lowered;
+  MonotoneQueue<LoweredBound, LoweredOrder> lowered;
 };
 
 uint32_t Pass::claim(const RankedPhrase& p) {
@@ -444,8 +444,7 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
         // for the files, or occurrences that all overlap each other.
         if (perFile ? group.occurrences() < visitedFiles : group.latestStart - group.earliestStart < group.shortest)
           continue;
-        GroupBound bound{ranking.upperBound(g, group.shortest, group.longest), g, none, none, group.longest,
-                         group.shortest};
+        GroupBound bound{ranking.upperBound(g, group.shortest, group.longest), g, none, none, group.longest};
         if (group.occurrences() == 2 && needsTwo) {
           // In the claims file by file, two occurrences in one file can never claim.
           if (perFile && fileOf(c, group.earliestStart) == fileOf(c, group.latestStart)) continue;
@@ -498,11 +497,11 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
       // what is left may be lower, and the group's turn later. Claims only
       // grow, so no phrase of the group that may still claim is heavier.
       if (bound.pairStart != none && longest < bound.longest && tightened < maxTightenings) {
-        const double lower = ranking.upperBound(group, bound.shortest, longest);
+        const double lower = ranking.upperBound(group, groups[group].shortest, longest);
         if (lower < bound.weight) {
           bound.weight = lower;
           bound.longest = longest;
-          lowered.push(orderOf(bound), {bound, tightened + 1});
+          lowered.push({bound, tightened + 1});
           continue;
         }
       }
@@ -538,7 +537,7 @@ uint32_t Pass::longestClaimable(const GroupBound& bound) const {
   if (first == 0) return 0;
   const uint32_t longest =
       std::min(first, claimer.firstClaimed(bound.pairEnd, bound.pairEnd + first) - bound.pairEnd);
-  return longest < bound.shortest ? 0 : longest;
+  return longest < groups[bound.group].shortest ? 0 : longest;
 }
 
 void Pass::leaveUnmatched() const {

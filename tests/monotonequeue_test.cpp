@@ -12,6 +12,10 @@
 namespace iterlex {
 namespace {
 
+struct Identity {
+  QueueKey operator()(const QueueKey& key) const { return key; }
+};
+
 TEST(DescendingBitsTest, OrdersNumbersHighestFirst) {
   const double inf = std::numeric_limits<double>::infinity();
   const std::vector<double> descending = {inf, 1e300, 2.5, 1.0, 1e-300, 4.9e-324, 0.0, -4.9e-324, -1.0, -1e300, -inf};
@@ -40,7 +44,7 @@ TEST(MonotoneQueueTest, GivesTheLeastKeyAsAnOrderedSetWould) {
     for (int i = 0; i < 30; ++i) stream.push_back({random() % (highs * 20), static_cast<uint32_t>(random() % 50)});
     std::sort(stream.begin(), stream.end());
     stream.erase(std::unique(stream.begin(), stream.end()), stream.end());
-    MonotoneQueue<uint32_t> queue;
+    MonotoneQueue<QueueKey, Identity> queue;
     std::set<std::pair<uint64_t, uint32_t>> reference;
     size_t next = 0;
     QueueKey previous;
@@ -51,7 +55,6 @@ TEST(MonotoneQueueTest, GivesTheLeastKeyAsAnOrderedSetWould) {
         const auto least = *reference.begin();
         ASSERT_EQ(queue.topKey().high, least.first);
         ASSERT_EQ(queue.topKey().low, least.second);
-        ASSERT_EQ(queue.top(), least.second * 7);
         current = queue.topKey();
         queue.pop();
         reference.erase(reference.begin());
@@ -63,7 +66,7 @@ TEST(MonotoneQueueTest, GivesTheLeastKeyAsAnOrderedSetWould) {
       for (int pushes = static_cast<int>(random() % 3); pushes > 0; --pushes) {
         const QueueKey key = draw(current);
         if (!reference.insert({key.high, key.low}).second) continue;
-        queue.push(key, key.low * 7);
+        queue.push(key);
       }
     }
   }

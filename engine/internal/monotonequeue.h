@@ -33,26 +33,29 @@ inline uint64_t descendingBits(double value) {
   return ~ascending;
 }
 
-template <class T>
+// Entries of type T, each with the key keyOf(entry), which must be the same
+// whenever it is asked.
+template <class T, class KeyOf>
 class MonotoneQueue {
  public:
+  explicit MonotoneQueue(KeyOf keyOf = KeyOf()) : keyOf(keyOf) {}
   bool empty() const { return count == 0; }
   // Adds an entry; its key must not be below the last key taken (it may be
   // below the least key in the queue).
-  void push(QueueKey key, const T& value) {
-    file({key, value});
+  void push(const T& value) {
+    file(value);
     ++count;
   }
   // The entry with the least key; the queue must not be empty.
-  const T& top() { return least().value; }
-  QueueKey topKey() { return least().key; }
+  const T& top() { return least(); }
+  QueueKey topKey() { return keyOf(least()); }
   // Takes the entry with the least key; its key becomes the last one taken,
   // and the other entries of its bucket are filed again by it.
   void pop() {
     const size_t b = lowest();
-    std::vector<Entry>& from = buckets[b];
+    std::vector<T>& from = buckets[b];
     const size_t at = leastAt[b];
-    last = from[at].key;
+    last = keyOf(from[at]);
     from[at] = from.back();
     from.pop_back();
     --count;
@@ -60,20 +63,17 @@ class MonotoneQueue {
     if (b > 0) {
       // Every other entry of the bucket agrees with the key taken on the
       // bits above the one it was filed by, and so moves to a lower bucket.
-      std::vector<Entry> moving;
+      std::vector<T> moving;
       moving.swap(from);
-      for (const Entry& e : moving) file(e);
-      moving.clear();
-      moving.swap(from);  // keeps its room for the bucket
+      for (const T& e : moving) file(e);
     }
-    if (from.empty()) filled[b / 64] &= ~(uint64_t{1} << (b % 64));
+    if (from.empty()) {
+      filled[b / 64] &= ~(uint64_t{1} << (b % 64));
+      std::vector<T>().swap(from);  // an emptied bucket keeps no room
+    }
   }
 
  private:
-  struct Entry {
-    QueueKey key;
-    T value;
-  };
   static constexpr size_t bucketCount = 64 + 32 + 1;
 
   // 0 for the last key taken; else one more than the highest bit in which
@@ -83,15 +83,16 @@ class MonotoneQueue {
     return 32 - static_cast<size_t>(std::countl_zero(key.low ^ last.low));
   }
 
-  void file(const Entry& e) {
-    const size_t b = bucketOf(e.key);
-    std::vector<Entry>& in = buckets[b];
+  void file(const T& e) {
+    const QueueKey key = keyOf(e);
+    const size_t b = bucketOf(key);
+    std::vector<T>& in = buckets[b];
     in.push_back(e);
     if (in.size() == 1) {
       leastAt[b] = 0;
       leastKnown[b] = true;
       filled[b / 64] |= uint64_t{1} << (b % 64);
-    } else if (leastKnown[b] && e.key < in[leastAt[b]].key) {
+    } else if (leastKnown[b] && key < keyOf(in[leastAt[b]])) {
       leastAt[b] = in.size() - 1;
     }
   }
@@ -103,21 +104,28 @@ class MonotoneQueue {
     const size_t b = filled[0] ? static_cast<size_t>(std::countr_zero(filled[0]))
                                : 64 + static_cast<size_t>(std::countr_zero(filled[1]));
     if (!leastKnown[b]) {
-      const std::vector<Entry>& in = buckets[b];
+      const std::vector<T>& in = buckets[b];
       size_t at = 0;
-      for (size_t i = 1; i < in.size(); ++i)
-        if (in[i].key < in[at].key) at = i;
+      QueueKey atKey = keyOf(in[0]);
+      for (size_t i = 1; i < in.size(); ++i) {
+        const QueueKey key = keyOf(in[i]);
+        if (key < atKey) {
+          at = i;
+          atKey = key;
+        }
+      }
       leastAt[b] = at;
       leastKnown[b] = true;
     }
     return b;
   }
-  const Entry& least() {
+  const T& least() {
     const size_t b = lowest();
     return buckets[b][leastAt[b]];
   }
 
-  std::array<std::vector<Entry>, bucketCount> buckets;
+  KeyOf keyOf;
+  std::array<std::vector<T>, bucketCount> buckets;
   // By bucket, where its least key is, while known: found when it is first
   // asked for and kept up as entries come in, so that no bucket is searched
   // twice before it is emptied or loses its least entry.
