@@ -155,11 +155,18 @@ FoundPhrases Discovery::run() {
   if (c.tokenCount == 0) return found;
   flags.resize(c.tokenCount);
   letterBits.assign(size_t{c.tokenCount} / 64 + 2, 0);
+  // A token's flags are its type's.
+  std::vector<uint8_t> typeFlags(c.typeCount);
+  for (uint32_t t = 0; t < c.typeCount; ++t) {
+    const type& ty = c.types[t];
+    const bool delimiter = charClassOf(static_cast<unsigned char>(typeText(ty)[0])) == SentenceDelimiter;
+    typeFlags[t] = static_cast<uint8_t>((ty.allLetters ? Letters : 0) | (ty.frequency == 1 ? Once : 0) |
+                                        (delimiter ? Delimiter : 0));
+  }
   for (uint32_t t = 0; t < c.tokenCount; ++t) {
-    const type& ty = c.typeOf(c.tokens[t]);
-    flags[t] = static_cast<uint8_t>((ty.allLetters ? Letters : 0) | (ty.frequency == 1 ? Once : 0) |
-                                    (isSentenceDelimiter(c.tokens[t]) ? Delimiter : 0));
-    if (ty.allLetters) letterBits[t / 64] |= uint64_t{1} << (t % 64);
+    if ((t & 0xFFFFF) == 0) checkCancel();
+    flags[t] = typeFlags[c.tokens[t].wordType];
+    if (flags[t] & Letters) letterBits[t / 64] |= uint64_t{1} << (t % 64);
   }
   lettersBefore.resize(letterBits.size());
   for (uint32_t w = 0, sum = 0; w < letterBits.size(); ++w) {
