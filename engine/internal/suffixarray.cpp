@@ -11,28 +11,63 @@ namespace {
 constexpr uint32_t empty = UINT32_MAX;
 
 // Whether each suffix is S-type (smaller than the suffix after it) or L-type,
-// and how often each symbol occurs.
+// one bit a position, and how often each symbol occurs. The bits of a long
+// text fit in a cache where a byte a position would not.
 class SuffixTypes {
  public:
-  SuffixTypes(const uint32_t* s, uint32_t n, uint32_t alphabetSize) : small(n, 0), counts(alphabetSize, 0), n(n) {
+  SuffixTypes(const uint32_t* s, uint32_t n, uint32_t alphabetSize)
+      : words(n / 64 + 1, 0), counts(alphabetSize, 0), n(n) {
     // The last suffix is L-type: the end of the text is smaller than any symbol.
+    uint64_t small = 0, word = 0;
     for (uint32_t i = n - 1; i-- > 0;) {
       if ((i & 0xFFFFF) == 0) checkCancel();
-      small[i] = s[i] < s[i + 1] || (s[i] == s[i + 1] && small[i + 1]);
+      small = (s[i] < s[i + 1]) | ((s[i] == s[i + 1]) & small);
+      word |= small << (i % 64);
+      if (i % 64 == 0) {
+        words[i / 64] = word;
+        word = 0;
+      }
     }
     for (uint32_t i = 0; i < n; ++i) {
       if ((i & 0xFFFFF) == 0) checkCancel();
       ++counts[s[i]];
     }
   }
-  bool isS(uint32_t i) const { return small[i]; }
-  void prefetch(uint32_t i) const { __builtin_prefetch(small.data() + i); }
+  bool isS(uint32_t i) const { return (words[i / 64] >> (i % 64)) & 1; }
+  void prefetch(uint32_t i) const { __builtin_prefetch(words.data() + i / 64); }
   // Leftmost S-type: an S-type suffix after an L-type one.
-  bool isLms(uint32_t i) const { return i > 0 && i < n && small[i] && !small[i - 1]; }
+  bool isLms(uint32_t i) const { return i > 0 && isS(i) && !isS(i - 1); }
   const std::vector<uint32_t>& symbolCounts() const { return counts; }
 
+  // Calls visit(i) for every LMS position i in ascending (or descending) order.
+  template <class Visit>
+  void forEachLms(Visit visit) const {
+    for (uint32_t w = 0; w < words.size(); ++w) {
+      if ((w & 0x3FFF) == 0) checkCancel();
+      for (uint64_t bits = lmsBits(w); bits != 0; bits &= bits - 1) visit(w * 64 + __builtin_ctzll(bits));
+    }
+  }
+  template <class Visit>
+  void forEachLmsDescending(Visit visit) const {
+    for (uint32_t w = static_cast<uint32_t>(words.size()); w-- > 0;) {
+      if ((w & 0x3FFF) == 0) checkCancel();
+      for (uint64_t bits = lmsBits(w); bits != 0;) {
+        const uint32_t b = 63 - __builtin_clzll(bits);
+        visit(w * 64 + b);
+        bits &= ~(uint64_t{1} << b);
+      }
+    }
+  }
+
  private:
-  LargeVector<uint8_t> small;
+  // The LMS positions among those of word w: S-type after L-type (position 0
+  // has no suffix before it and is never LMS).
+  uint64_t lmsBits(uint32_t w) const {
+    const uint64_t before = (words[w] << 1) | (w > 0 ? words[w - 1] >> 63 : 1);
+    return words[w] & ~before;
+  }
+
+  LargeVector<uint64_t> words;
   std::vector<uint32_t> counts;
   uint32_t n;
 };
@@ -79,71 +114,70 @@ void induce(const uint32_t* s, uint32_t n, const SuffixTypes& types, std::vector
   }
 }
 
-// Whether the LMS substrings at a and b (up to and including the next LMS
-// position) are equal.
-bool sameLmsSubstring(const uint32_t* s, uint32_t n, const SuffixTypes& types, uint32_t a, uint32_t b) {
-  for (uint32_t d = 0;; ++d) {
-    if (a + d == n || b + d == n) return false;  // the end of the text is unique
-    if (s[a + d] != s[b + d] || types.isS(a + d) != types.isS(b + d)) return false;
-    if (d > 0 && (types.isLms(a + d) || types.isLms(b + d))) return true;
-  }
-}
-
 void induceSort(const uint32_t* s, uint32_t n, uint32_t alphabetSize, uint32_t* sa);
 
 // Sorts the LMS substrings, names them, and sorts the LMS suffixes by sorting
 // the suffixes of the text of their names. Leaves the sorted LMS positions
-// in sa[0 .. count).
+// in sa[0 .. count) and returns count.
 uint32_t sortLmsSuffixes(const uint32_t* s, uint32_t n, const SuffixTypes& types, std::vector<uint32_t>& bucket,
                          uint32_t* sa) {
   std::fill(sa, sa + n, empty);
   bucketBounds(types, bucket, true);
-  for (uint32_t i = 1; i < n; ++i) {
-    if ((i & 0xFFFFF) == 0) checkCancel();
-    if (types.isLms(i)) sa[--bucket[s[i]]] = i;
-  }
+  types.forEachLms([&](uint32_t i) { sa[--bucket[s[i]]] = i; });
   induce(s, n, types, bucket, sa);
 
   uint32_t count = 0;
   for (uint32_t i = 0; i < n; ++i) {
     if ((i & 0xFFFFF) == 0) checkCancel();
-    if (types.isLms(sa[i])) sa[count++] = sa[i];
+    // Every suffix has its slot by now: no slot is empty.
+    const uint32_t position = sa[i];
+    sa[count] = position;
+    count += types.isLms(position);
   }
-  // Names by position / 2 in the free part: LMS positions are at least two apart.
-  std::fill(sa + count, sa + n, empty);
-  uint32_t names = 0, previous = empty;
+  // LMS positions are at least two apart and at most half the text: slot
+  // count + position / 2 is free for each. It first holds the length of the
+  // LMS substring from the position to the next LMS position (inclusive),
+  // or 0 for the last one, which runs to the end of the text and is unique.
+  // Substrings of one length with the same symbols have the same types too.
+  uint32_t* free = sa + count;
+  uint32_t previous = empty;
+  types.forEachLms([&](uint32_t i) {
+    if (previous != empty) free[previous / 2] = i - previous + 1;
+    previous = i;
+  });
+  if (previous != empty) free[previous / 2] = 0;
+  uint32_t names = 0, previousLength = 0;
+  previous = empty;
   for (uint32_t i = 0; i < count; ++i) {
     if ((i & 0xFFFFF) == 0) checkCancel();
-    const uint32_t position = sa[i];
-    if (previous == empty || !sameLmsSubstring(s, n, types, position, previous)) ++names;
+    const uint32_t position = sa[i], length = free[position / 2];
+    bool same = length != 0 && length == previousLength;
+    for (uint32_t d = 0; same && d < length; ++d) same = s[position + d] == s[previous + d];
+    names += !same;
     previous = position;
-    sa[count + position / 2] = names - 1;
+    previousLength = length;
+    free[position / 2] = names - 1;
   }
-  LargeVector<uint32_t> reduced;
-  reduced.reserve(count);
-  for (uint32_t i = count; i < n; ++i) {
-    if ((i & 0xFFFFF) == 0) checkCancel();
-    if (sa[i] != empty) reduced.push_back(sa[i]);
-  }
+  // The names in text order at the end of sa, gathered from the last: no
+  // name is overwritten before it moves.
+  uint32_t* reduced = sa + n - count;
+  uint32_t k = count;
+  types.forEachLmsDescending([&](uint32_t i) { reduced[--k] = free[i / 2]; });
 
-  LargeVector<uint32_t> reducedSa(count);
   if (names < count) {
-    induceSort(reduced.data(), count, names, reducedSa.data());
+    induceSort(reduced, count, names, sa);
   } else {
     for (uint32_t i = 0; i < count; ++i) {
       if ((i & 0xFFFFF) == 0) checkCancel();
-      reducedSa[reduced[i]] = i;
+      sa[reduced[i]] = i;
     }
   }
-  // reduced[i] named the i-th LMS position in text order.
-  uint32_t k = 0;
-  for (uint32_t i = 1; i < n; ++i) {
-    if ((i & 0xFFFFF) == 0) checkCancel();
-    if (types.isLms(i)) reduced[k++] = i;
-  }
+  // reduced[i] becomes the i-th LMS position in text order.
+  k = 0;
+  types.forEachLms([&](uint32_t i) { reduced[k++] = i; });
   for (uint32_t i = 0; i < count; ++i) {
     if ((i & 0xFFFFF) == 0) checkCancel();
-    sa[i] = reduced[reducedSa[i]];
+    sa[i] = reduced[sa[i]];
   }
   return count;
 }
@@ -157,12 +191,15 @@ void induceSort(const uint32_t* s, uint32_t n, uint32_t alphabetSize, uint32_t* 
   const SuffixTypes types(s, n, alphabetSize);
   std::vector<uint32_t> bucket(alphabetSize);
   const uint32_t count = sortLmsSuffixes(s, n, types, bucket, sa);
-  LargeVector<uint32_t> sorted(sa, sa + count);
-  std::fill(sa, sa + n, empty);
+  // The sorted LMS suffixes move to the ends of their buckets, from the last:
+  // each lands at or after its slot in sa[0 .. count).
+  std::fill(sa + count, sa + n, empty);
   bucketBounds(types, bucket, true);
   for (uint32_t i = count; i-- > 0;) {
     if ((i & 0xFFFFF) == 0) checkCancel();
-    sa[--bucket[s[sorted[i]]]] = sorted[i];
+    const uint32_t position = sa[i];
+    sa[i] = empty;
+    sa[--bucket[s[position]]] = position;
   }
   induce(s, n, types, bucket, sa);
 }
