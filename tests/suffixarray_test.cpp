@@ -1,6 +1,6 @@
-// Suffix sorting and common prefixes against plain definitions: the suffixes
-// sorted by comparing them symbol by symbol, and their common prefixes
-// counted symbol by symbol, on random sequences of several shapes.
+// Suffix sorting, ranks and common prefixes against plain definitions: the
+// suffixes sorted by comparing them symbol by symbol, and their common
+// prefixes counted symbol by symbol, on random sequences of several shapes.
 #include "engine/internal/suffixarray.h"
 
 #include <gtest/gtest.h>
@@ -69,14 +69,19 @@ TEST(SuffixArrayTest, AgreesWithPlainSortingAndCounting) {
     for (uint32_t r = 0; r < n; ++r) rank[sa[r]] = r;
     const LargeVector<uint32_t> lcp = commonPrefixes<uint32_t>(s, sa, rank, UINT32_MAX);
     const LargeVector<uint8_t> capped = commonPrefixes<uint8_t>(s, sa, rank, 3);
+    LargeVector<uint32_t> fusedRank;
+    const LargeVector<uint16_t> fused = ranksAndCommonPrefixes<uint16_t>(s, sa, fusedRank, 5);
+    ASSERT_EQ(fusedRank, rank);
     ASSERT_EQ(lcp.size(), n);
     ASSERT_EQ(capped.size(), n);
+    ASSERT_EQ(fused.size(), n);
     for (uint32_t r = 0; r < n; ++r) {
       uint32_t h = 0;
       if (r > 0)
         while (std::max(sa[r - 1], sa[r]) + h < n && s[sa[r - 1] + h] == s[sa[r] + h]) ++h;
       ASSERT_EQ(lcp[r], h) << "round " << round << ", rank " << r;
       ASSERT_EQ(capped[r], std::min(h, 3u)) << "round " << round << ", rank " << r;
+      ASSERT_EQ(fused[r], std::min(h, 5u)) << "round " << round << ", rank " << r;
     }
   }
 }

@@ -26,25 +26,14 @@ LargeVector<uint32_t> typeSequence(const Corpus& c) {
   return s;
 }
 
-// Turns positions in the type sequence into token indices.
-void toTokenIndices(const Corpus& c, LargeVector<uint32_t>& sa) {
-  std::vector<uint32_t> fileStarts;  // where each file begins in the type sequence
-  for (uint32_t f = 0; f < c.fileCount; ++f) fileStarts.push_back(c.indexOf(c.files[f].firstToken) + f);
-  for (uint32_t& position : sa) {
-    if ((&position - sa.data()) % 0x100000 == 0) checkCancel();
-    const auto next = std::upper_bound(fileStarts.begin(), fileStarts.end(), position);
-    position -= static_cast<uint32_t>(next - fileStarts.begin()) - 1;
-  }
-}
-
 }  // namespace
 
 void CappedLengths::setCommonPrefixes(const LargeVector<uint32_t>& s, const LargeVector<uint32_t>& sa,
-                                      const LargeVector<uint32_t>& rank) {
+                                      LargeVector<uint32_t>& rank) {
   clear();
-  if (width == 1) narrow = commonPrefixes<uint8_t>(s, sa, rank, 255);
-  else if (width == 2) middle = commonPrefixes<uint16_t>(s, sa, rank, 65535);
-  else wide = commonPrefixes<uint32_t>(s, sa, rank, UINT32_MAX);
+  if (width == 1) narrow = ranksAndCommonPrefixes<uint8_t>(s, sa, rank, 255);
+  else if (width == 2) middle = ranksAndCommonPrefixes<uint16_t>(s, sa, rank, 65535);
+  else wide = ranksAndCommonPrefixes<uint32_t>(s, sa, rank, UINT32_MAX);
 }
 
 RunIndex::RunIndex(const Corpus& c, uint32_t longestWanted)
@@ -54,22 +43,26 @@ RunIndex::RunIndex(const Corpus& c, uint32_t longestWanted)
     const LargeVector<uint32_t> s = typeSequence(c);
     sa = suffixArray(s, c.typeCount + c.fileCount);
     checkpoint(0.6);
-    rank.resize(s.size());
-    for (uint32_t r = 0; r < s.size(); ++r) {
-      if ((r & 0xFFFFF) == 0) checkCancel();
-      rank[sa[r]] = r;
-    }
     lcp.setCommonPrefixes(s, sa, rank);
   }
   checkpoint(0.8);
   // The files' closing symbols rank last: what remains are the tokens' runs.
   sa.resize(n);
   lcp.resize(n);
-  toTokenIndices(c, sa);
   // A token's place in the type sequence is its index plus the closing
-  // symbols of the files before it, never less: the ranks move down in place.
-  for (uint32_t f = 0, i = 0; f < c.fileCount; ++f)
-    for (const uint32_t end = c.indexOf(c.files[f + 1].firstToken); i < end; ++i) rank[i] = rank[i + f];
+  // symbols of the files before it, never less: the ranks move down in place,
+  // and each token's rank tells where its index goes (with one file, the
+  // places are the indices already).
+  if (c.fileCount > 1) {
+    for (uint32_t f = 0, i = 0; f < c.fileCount; ++f) {
+      for (const uint32_t end = c.indexOf(c.files[f + 1].firstToken); i < end; ++i) {
+        if ((i & 0xFFFFF) == 0) checkCancel();
+        const uint32_t r = rank[i + f];
+        rank[i] = r;
+        sa[r] = i;
+      }
+    }
+  }
   rank.resize(n);
 
   // For each run, the longest prefix it shares with a run that begins earlier:

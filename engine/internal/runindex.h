@@ -39,9 +39,9 @@ class CappedLengths {
     LargeVector<uint32_t>().swap(wide);
   }
   // The common prefixes of the suffixes of s next in rank order, as
-  // commonPrefixes gives them.
+  // commonPrefixes gives them, and the inverse of sa into rank.
   void setCommonPrefixes(const LargeVector<uint32_t>& s, const LargeVector<uint32_t>& sa,
-                         const LargeVector<uint32_t>& rank);
+                         LargeVector<uint32_t>& rank);
 
  private:
   uint8_t width;

@@ -248,11 +248,61 @@ LargeVector<Length> commonPrefixes(const LargeVector<uint32_t>& s, const LargeVe
   return lcp;
 }
 
+template <class Length>
+LargeVector<Length> ranksAndCommonPrefixes(const LargeVector<uint32_t>& s, const LargeVector<uint32_t>& sa,
+                                           LargeVector<uint32_t>& rank, Length cap) {
+  const uint32_t n = static_cast<uint32_t>(s.size());
+  rank.resize(n);
+  if (n == 0) return {};
+  uint32_t* const inText = rank.data();
+  // First the suffix ranked just before each one (none for the first).
+  constexpr uint32_t none = UINT32_MAX;
+  inText[sa[0]] = none;
+  for (uint32_t r = 1; r < n; ++r) {
+    if ((r & 0xFFFFF) == 0) checkCancel();
+    inText[sa[r]] = sa[r - 1];
+  }
+  // Then, in its place, the prefix each suffix shares with that one: over
+  // the whole text the comparisons add up to at most 2n.
+  constexpr uint32_t ahead = 16;
+  uint32_t h = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    if ((i & 0xFFFFF) == 0) checkCancel();
+    if (i + ahead < n) __builtin_prefetch(s.data() + std::min(inText[i + ahead] + h, n - 1));
+    const uint32_t j = inText[i];
+    if (j == none) {
+      h = 0;
+      inText[i] = 0;
+      continue;
+    }
+    while (i + h < n && j + h < n && s[i + h] == s[j + h]) ++h;
+    inText[i] = h;
+    if (h > 0) --h;
+  }
+  // In rank order, each read once and replaced by its rank.
+  LargeVector<Length> lcp(n);
+  for (uint32_t r = 0; r < n; ++r) {
+    if ((r & 0xFFFFF) == 0) checkCancel();
+    if (r + ahead < n) __builtin_prefetch(inText + sa[r + ahead], 1);
+    const uint32_t i = sa[r];
+    lcp[r] = static_cast<Length>(std::min<uint32_t>(inText[i], cap));
+    inText[i] = r;
+  }
+  return lcp;
+}
+
 template LargeVector<uint8_t> commonPrefixes(const LargeVector<uint32_t>&, const LargeVector<uint32_t>&,
                                              const LargeVector<uint32_t>&, uint8_t);
 template LargeVector<uint16_t> commonPrefixes(const LargeVector<uint32_t>&, const LargeVector<uint32_t>&,
                                               const LargeVector<uint32_t>&, uint16_t);
 template LargeVector<uint32_t> commonPrefixes(const LargeVector<uint32_t>&, const LargeVector<uint32_t>&,
                                               const LargeVector<uint32_t>&, uint32_t);
+
+template LargeVector<uint8_t> ranksAndCommonPrefixes(const LargeVector<uint32_t>&, const LargeVector<uint32_t>&,
+                                                     LargeVector<uint32_t>&, uint8_t);
+template LargeVector<uint16_t> ranksAndCommonPrefixes(const LargeVector<uint32_t>&, const LargeVector<uint32_t>&,
+                                                      LargeVector<uint32_t>&, uint16_t);
+template LargeVector<uint32_t> ranksAndCommonPrefixes(const LargeVector<uint32_t>&, const LargeVector<uint32_t>&,
+                                                      LargeVector<uint32_t>&, uint32_t);
 
 }  // namespace iterlex
