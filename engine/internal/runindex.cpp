@@ -14,16 +14,45 @@ namespace {
 // that no common prefix runs from one file into the next. These symbols are
 // above every type, so their runs rank after all the tokens' runs.
 LargeVector<uint32_t> typeSequence(const Corpus& c) {
-  LargeVector<uint32_t> s;
-  s.reserve(size_t{c.tokenCount} + c.fileCount);
+  LargeVector<uint32_t> s(size_t{c.tokenCount} + c.fileCount);
+  uint32_t* next = s.data();
   for (uint32_t f = 0; f < c.fileCount; ++f) {
     for (const token* t = c.files[f].firstToken; t < c.files[f + 1].firstToken; ++t) {
-      if ((s.size() & 0xFFFFF) == 0) checkCancel();
-      s.push_back(t->wordType);
+      if ((c.indexOf(t) & 0xFFFFF) == 0) checkCancel();
+      *next++ = t->wordType;
     }
-    s.push_back(c.typeCount + f);
+    *next++ = c.typeCount + f;
   }
   return s;
+}
+
+// For each run (token i at rank r, i = sa[r]), the longest prefix it shares
+// with any other run, the larger of its common prefixes with the runs ranked
+// next to it, and the longest it shares with a run that begins earlier: the
+// larger of what it shares with the nearest earlier-beginning runs ranked
+// before and after it (a stack over the ranks, Crochemore and Ilie). The
+// lengths are capped already: so are their maxima and minima.
+template <class Length>
+void longestShared(const uint32_t* sa, const Length* lcp, Length* repeat, Length* earlier, uint32_t n) {
+  struct Entry {
+    uint32_t start;  // of a run ranked below the current one
+    Length shared;   // with the entry below it on the stack
+  };
+  std::vector<Entry> stack;
+  for (uint32_t r = 0; r <= n; ++r) {
+    if ((r & 0xFFFFF) == 0) checkCancel();
+    Length shared = r < n ? lcp[r] : 0;  // with the run ranked just before
+    const uint32_t start = r < n ? sa[r] : 0;
+    if (r < n) repeat[start] = std::max(shared, r + 1 < n ? lcp[r + 1] : Length{0});
+    while (!stack.empty() && (r == n || stack.back().start > start)) {
+      const Entry below = stack.back();
+      stack.pop_back();
+      // start is the nearest earlier-beginning run after `below`.
+      earlier[below.start] = r < n ? std::max(below.shared, shared) : below.shared;
+      shared = std::min(shared, below.shared);
+    }
+    if (r < n) stack.push_back({start, stack.empty() ? Length{0} : shared});
+  }
 }
 
 }  // namespace
@@ -65,29 +94,12 @@ RunIndex::RunIndex(const Corpus& c, uint32_t longestWanted)
   }
   rank.resize(n);
 
-  // For each run, the longest prefix it shares with a run that begins earlier:
-  // the larger of what it shares with the nearest earlier-beginning runs
-  // ranked before and after it (a stack over the ranks, Crochemore and Ilie).
   earlier.resize(n);
   repeat.resize(n);
-  for (uint32_t r = 0; r < n; ++r) {
-    if ((r & 0xFFFFF) == 0) checkCancel();
-    repeat.set(sa[r], std::max(commonPrefix(r), r + 1 < n ? commonPrefix(r + 1) : 0));
-  }
-  std::vector<std::pair<uint32_t, uint32_t>> stack;  // rank, prefix shared with the entry below
-  for (uint32_t r = 0; r <= n; ++r) {
-    if ((r & 0xFFFFF) == 0) checkCancel();
-    uint32_t shared = r < n ? commonPrefix(r) : 0;  // with the run ranked just before
-    const uint32_t start = r < n ? sa[r] : 0;
-    while (!stack.empty() && (r == n || sa[stack.back().first] > start)) {
-      const auto [below, belowShared] = stack.back();
-      stack.pop_back();
-      // start is the nearest earlier-beginning run after `below`.
-      earlier.set(sa[below], r < n ? std::max(belowShared, shared) : belowShared);
-      shared = std::min(shared, belowShared);
-    }
-    if (r < n) stack.push_back({r, stack.empty() ? 0 : shared});
-  }
+  if (lcp.bytesEach() == 1) longestShared(sa.data(), lcp.data<uint8_t>(), repeat.data<uint8_t>(), earlier.data<uint8_t>(), n);
+  else if (lcp.bytesEach() == 2)
+    longestShared(sa.data(), lcp.data<uint16_t>(), repeat.data<uint16_t>(), earlier.data<uint16_t>(), n);
+  else longestShared(sa.data(), lcp.data<uint32_t>(), repeat.data<uint32_t>(), earlier.data<uint32_t>(), n);
 }
 
 void RunIndex::discoveryDone() {
