@@ -130,6 +130,7 @@ uint32_t sortLmsSuffixes(const uint32_t* s, uint32_t n, const SuffixTypes& types
   for (uint32_t i = 0; i < n; ++i) {
     if ((i & 0xFFFFF) == 0) checkCancel();
     // Every suffix has its slot by now: no slot is empty.
+    if (i + lookAhead < n) types.prefetch(sa[i + lookAhead]);
     const uint32_t position = sa[i];
     sa[count] = position;
     count += types.isLms(position);
@@ -150,6 +151,10 @@ uint32_t sortLmsSuffixes(const uint32_t* s, uint32_t n, const SuffixTypes& types
   previous = empty;
   for (uint32_t i = 0; i < count; ++i) {
     if ((i & 0xFFFFF) == 0) checkCancel();
+    if (i + lookAhead < count) {
+      __builtin_prefetch(s + sa[i + lookAhead]);
+      __builtin_prefetch(free + sa[i + lookAhead] / 2, 1);
+    }
     const uint32_t position = sa[i], length = free[position / 2];
     bool same = length != 0 && length == previousLength;
     for (uint32_t d = 0; same && d < length; ++d) same = s[position + d] == s[previous + d];
