@@ -94,9 +94,17 @@ void prefetchBefore(const uint32_t* s, const SuffixTypes& types, uint32_t j) {
   }
 }
 
+// The top bit of a slot, while the suffixes are induced: set when the suffix
+// before the slot's suffix is S-type. Set on a suffix as it is placed, from
+// the symbols before it, next to the one its place is read from, it spares
+// the scans a look at the types. Texts of 2^31 symbols or more, whose
+// positions need that bit, look at the types instead.
+constexpr uint32_t beforeS = 0x80000000;
+
 // Induces the order of the L-type and then the S-type suffixes from the LMS
 // suffixes placed at the ends of their buckets.
-void induce(const uint32_t* s, uint32_t n, const SuffixTypes& types, std::vector<uint32_t>& bucket, uint32_t* sa) {
+void induceByTypes(const uint32_t* s, uint32_t n, const SuffixTypes& types, std::vector<uint32_t>& bucket,
+                   uint32_t* sa) {
   bucketBounds(types, bucket, false);
   sa[bucket[s[n - 1]]++] = n - 1;  // induced by the end of the text, the smallest suffix
   for (uint32_t i = 0; i < n; ++i) {
@@ -111,6 +119,45 @@ void induce(const uint32_t* s, uint32_t n, const SuffixTypes& types, std::vector
     if (i >= lookAhead) prefetchBefore(s, types, sa[i - lookAhead]);
     const uint32_t j = sa[i];
     if (j != empty && j > 0 && types.isS(j - 1)) sa[--bucket[s[j - 1]]] = j - 1;
+  }
+}
+
+void prefetchTwoBefore(const uint32_t* s, uint32_t v) {
+  const uint32_t j = v & ~beforeS;
+  if (j > 1) __builtin_prefetch(s + j - 2);
+}
+
+// The same with the bit above: the LMS suffixes, whose suffix before is
+// L-type, placed without it. The scan of the S-type suffixes, which reads
+// every slot, clears it again.
+void induce(const uint32_t* s, uint32_t n, const SuffixTypes& types, std::vector<uint32_t>& bucket, uint32_t* sa) {
+  if (n > beforeS - 1) return induceByTypes(s, n, types, bucket, sa);
+  bucketBounds(types, bucket, false);
+  // Induced by the end of the text, the smallest suffix.
+  sa[bucket[s[n - 1]]++] = (n - 1) | (n > 1 && s[n - 2] < s[n - 1] ? beforeS : 0);
+  // An L-type suffix j comes after an S-type one when s[j - 1] < s[j]; an
+  // empty slot has the bit set and induces nothing here.
+  for (uint32_t i = 0; i < n; ++i) {
+    if ((i & 0xFFFFF) == 0) checkCancel();
+    if (i + lookAhead < n) prefetchTwoBefore(s, sa[i + lookAhead]);
+    const uint32_t v = sa[i];
+    if ((v & beforeS) == 0 && v > 0) {
+      const uint32_t j = v - 1, c = s[j];
+      sa[bucket[c]++] = j | (j > 0 && s[j - 1] < c ? beforeS : 0);
+    }
+  }
+  // An S-type suffix j comes after an S-type one when s[j - 1] <= s[j].
+  bucketBounds(types, bucket, true);
+  for (uint32_t i = n; i-- > 0;) {
+    if ((i & 0xFFFFF) == 0) checkCancel();
+    if (i >= lookAhead) prefetchTwoBefore(s, sa[i - lookAhead]);
+    const uint32_t v = sa[i];
+    if (v == empty) continue;
+    sa[i] = v & ~beforeS;
+    if (v & beforeS) {
+      const uint32_t j = (v & ~beforeS) - 1, c = s[j];
+      sa[--bucket[c]] = j | (j > 0 && s[j - 1] <= c ? beforeS : 0);
+    }
   }
 }
 
