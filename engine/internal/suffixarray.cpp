@@ -11,12 +11,12 @@ namespace {
 constexpr uint32_t empty = UINT32_MAX;
 
 // Whether each suffix is S-type (smaller than the suffix after it) or L-type,
-// one bit a position, and how often each symbol occurs. The bits of a long
-// text fit in a cache where a byte a position would not.
+// one bit a position, and where each symbol's bucket begins. The bits of a
+// long text fit in a cache where a byte a position would not.
 class SuffixTypes {
  public:
   SuffixTypes(const uint32_t* s, uint32_t n, uint32_t alphabetSize)
-      : words(n / 64 + 1, 0), counts(alphabetSize, 0), n(n) {
+      : words(n / 64 + 1, 0), starts(size_t{alphabetSize} + 1, 0), n(n) {
     // The last suffix is L-type: the end of the text is smaller than any symbol.
     uint64_t small = 0, word = 0;
     for (uint32_t i = n - 1; i-- > 0;) {
@@ -30,14 +30,16 @@ class SuffixTypes {
     }
     for (uint32_t i = 0; i < n; ++i) {
       if ((i & 0xFFFFF) == 0) checkCancel();
-      ++counts[s[i]];
+      ++starts[s[i] + 1];
     }
+    for (size_t c = 1; c < starts.size(); ++c) starts[c] += starts[c - 1];
   }
   bool isS(uint32_t i) const { return (words[i / 64] >> (i % 64)) & 1; }
   void prefetch(uint32_t i) const { __builtin_prefetch(words.data() + i / 64); }
   // Leftmost S-type: an S-type suffix after an L-type one.
   bool isLms(uint32_t i) const { return i > 0 && isS(i) && !isS(i - 1); }
-  const std::vector<uint32_t>& symbolCounts() const { return counts; }
+  // The first slot of symbol c's bucket, and one past the last at c + 1.
+  const std::vector<uint32_t>& bucketStarts() const { return starts; }
 
   // Calls visit(i) for every LMS position i in ascending (or descending) order.
   template <class Visit>
@@ -68,18 +70,14 @@ class SuffixTypes {
   }
 
   LargeVector<uint64_t> words;
-  std::vector<uint32_t> counts;
+  std::vector<uint32_t> starts;
   uint32_t n;
 };
 
 // The first (or one past the last) slot of every symbol's bucket.
 void bucketBounds(const SuffixTypes& types, std::vector<uint32_t>& bucket, bool ends) {
-  const std::vector<uint32_t>& counts = types.symbolCounts();
-  uint32_t sum = 0;
-  for (size_t c = 0; c < counts.size(); ++c) {
-    sum += counts[c];
-    bucket[c] = ends ? sum : sum - counts[c];
-  }
+  const std::vector<uint32_t>& starts = types.bucketStarts();
+  std::copy(starts.begin() + ends, starts.end() - !ends, bucket.begin());
 }
 
 // The places in the text that the scans below look at come in no order the
