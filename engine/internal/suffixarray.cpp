@@ -307,14 +307,15 @@ LargeVector<Length> ranksAndCommonPrefixes(const LargeVector<uint32_t>& s, const
   uint32_t* const inText = rank.data();
   // First the suffix ranked just before each one (none for the first).
   constexpr uint32_t none = UINT32_MAX;
+  constexpr uint32_t ahead = 16;
   inText[sa[0]] = none;
   for (uint32_t r = 1; r < n; ++r) {
     if ((r & 0xFFFFF) == 0) checkCancel();
+    if (r + ahead < n) __builtin_prefetch(inText + sa[r + ahead], 1);
     inText[sa[r]] = sa[r - 1];
   }
   // Then, in its place, the prefix each suffix shares with that one: over
   // the whole text the comparisons add up to at most 2n.
-  constexpr uint32_t ahead = 16;
   uint32_t h = 0;
   for (uint32_t i = 0; i < n; ++i) {
     if ((i & 0xFFFFF) == 0) checkCancel();
