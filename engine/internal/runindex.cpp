@@ -96,7 +96,8 @@ RunIndex::RunIndex(const Corpus& c, uint32_t longestWanted)
 
   earlier.resize(n);
   repeat.resize(n);
-  if (lcp.bytesEach() == 1) longestShared(sa.data(), lcp.data<uint8_t>(), repeat.data<uint8_t>(), earlier.data<uint8_t>(), n);
+  if (lcp.bytesEach() == 1)
+    longestShared(sa.data(), lcp.data<uint8_t>(), repeat.data<uint8_t>(), earlier.data<uint8_t>(), n);
   else if (lcp.bytesEach() == 2)
     longestShared(sa.data(), lcp.data<uint16_t>(), repeat.data<uint16_t>(), earlier.data<uint16_t>(), n);
   else longestShared(sa.data(), lcp.data<uint32_t>(), repeat.data<uint32_t>(), earlier.data<uint32_t>(), n);
