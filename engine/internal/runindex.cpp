@@ -83,9 +83,12 @@ RunIndex::RunIndex(const Corpus& c, uint32_t longestWanted)
   // and each token's rank tells where its index goes (with one file, the
   // places are the indices already).
   if (c.fileCount > 1) {
+    constexpr uint32_t ahead = 16;  // the slots written come in no order the memory can guess
+    const uint32_t places = static_cast<uint32_t>(rank.size());
     for (uint32_t f = 0, i = 0; f < c.fileCount; ++f) {
       for (const uint32_t end = c.indexOf(c.files[f + 1].firstToken); i < end; ++i) {
         if ((i & 0xFFFFF) == 0) checkCancel();
+        if (i + f + ahead < places) __builtin_prefetch(sa.data() + rank[i + f + ahead], 1);
         const uint32_t r = rank[i + f];
         rank[i] = r;
         sa[r] = i;
