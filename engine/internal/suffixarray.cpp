@@ -16,7 +16,7 @@ constexpr uint32_t empty = UINT32_MAX;
 class SuffixTypes {
  public:
   SuffixTypes(const uint32_t* s, uint32_t n, uint32_t alphabetSize)
-      : words(n / 64 + 1, 0), starts(size_t{alphabetSize} + 1, 0), n(n) {
+      : words(n / 64 + 1, 0), starts(size_t{alphabetSize} + 1, 0) {
     // The last suffix is L-type: the end of the text is smaller than any symbol.
     uint64_t small = 0, word = 0;
     for (uint32_t i = n - 1; i-- > 0;) {
@@ -71,7 +71,6 @@ class SuffixTypes {
 
   LargeVector<uint64_t> words;
   std::vector<uint32_t> starts;
-  uint32_t n;
 };
 
 // The first (or one past the last) slot of every symbol's bucket.
