@@ -14,37 +14,55 @@ namespace {
 // that no common prefix runs from one file into the next. These symbols are
 // above every type, so their runs rank after all the tokens' runs.
 LargeVector<uint32_t> typeSequence(const Corpus& c) {
-  LargeVector<uint32_t> s;
-  s.reserve(size_t{c.tokenCount} + c.fileCount);
+  LargeVector<uint32_t> s(size_t{c.tokenCount} + c.fileCount);
+  uint32_t* next = s.data();
   for (uint32_t f = 0; f < c.fileCount; ++f) {
     for (const token* t = c.files[f].firstToken; t < c.files[f + 1].firstToken; ++t) {
-      if ((s.size() & 0xFFFFF) == 0) checkCancel();
-      s.push_back(t->wordType);
+      if ((c.indexOf(t) & 0xFFFFF) == 0) checkCancel();
+      *next++ = t->wordType;
     }
-    s.push_back(c.typeCount + f);
+    *next++ = c.typeCount + f;
   }
   return s;
 }
 
-// Turns positions in the type sequence into token indices.
-void toTokenIndices(const Corpus& c, LargeVector<uint32_t>& sa) {
-  std::vector<uint32_t> fileStarts;  // where each file begins in the type sequence
-  for (uint32_t f = 0; f < c.fileCount; ++f) fileStarts.push_back(c.indexOf(c.files[f].firstToken) + f);
-  for (uint32_t& position : sa) {
-    if ((&position - sa.data()) % 0x100000 == 0) checkCancel();
-    const auto next = std::upper_bound(fileStarts.begin(), fileStarts.end(), position);
-    position -= static_cast<uint32_t>(next - fileStarts.begin()) - 1;
+// For each run (token i at rank r, i = sa[r]), the longest prefix it shares
+// with any other run, the larger of its common prefixes with the runs ranked
+// next to it, and the longest it shares with a run that begins earlier: the
+// larger of what it shares with the nearest earlier-beginning runs ranked
+// before and after it (a stack over the ranks, Crochemore and Ilie). The
+// lengths are capped already: so are their maxima and minima.
+template <class Length>
+void longestShared(const uint32_t* sa, const Length* lcp, Length* repeat, Length* earlier, uint32_t n) {
+  struct Entry {
+    uint32_t start;  // of a run ranked below the current one
+    Length shared;   // with the entry below it on the stack
+  };
+  std::vector<Entry> stack;
+  for (uint32_t r = 0; r <= n; ++r) {
+    if ((r & 0xFFFFF) == 0) checkCancel();
+    Length shared = r < n ? lcp[r] : 0;  // with the run ranked just before
+    const uint32_t start = r < n ? sa[r] : 0;
+    if (r < n) repeat[start] = std::max(shared, r + 1 < n ? lcp[r + 1] : Length{0});
+    while (!stack.empty() && (r == n || stack.back().start > start)) {
+      const Entry below = stack.back();
+      stack.pop_back();
+      // start is the nearest earlier-beginning run after `below`.
+      earlier[below.start] = r < n ? std::max(below.shared, shared) : below.shared;
+      shared = std::min(shared, below.shared);
+    }
+    if (r < n) stack.push_back({start, stack.empty() ? Length{0} : shared});
   }
 }
 
 }  // namespace
 
 void CappedLengths::setCommonPrefixes(const LargeVector<uint32_t>& s, const LargeVector<uint32_t>& sa,
-                                      const LargeVector<uint32_t>& rank) {
+                                      LargeVector<uint32_t>& rank) {
   clear();
-  if (width == 1) narrow = commonPrefixes<uint8_t>(s, sa, rank, 255);
-  else if (width == 2) middle = commonPrefixes<uint16_t>(s, sa, rank, 65535);
-  else wide = commonPrefixes<uint32_t>(s, sa, rank, UINT32_MAX);
+  if (width == 1) narrow = ranksAndCommonPrefixes<uint8_t>(s, sa, rank, 255);
+  else if (width == 2) middle = ranksAndCommonPrefixes<uint16_t>(s, sa, rank, 65535);
+  else wide = ranksAndCommonPrefixes<uint32_t>(s, sa, rank, UINT32_MAX);
 }
 
 RunIndex::RunIndex(const Corpus& c, uint32_t longestWanted)
@@ -54,47 +72,38 @@ RunIndex::RunIndex(const Corpus& c, uint32_t longestWanted)
     const LargeVector<uint32_t> s = typeSequence(c);
     sa = suffixArray(s, c.typeCount + c.fileCount);
     checkpoint(0.6);
-    rank.resize(s.size());
-    for (uint32_t r = 0; r < s.size(); ++r) {
-      if ((r & 0xFFFFF) == 0) checkCancel();
-      rank[sa[r]] = r;
-    }
     lcp.setCommonPrefixes(s, sa, rank);
   }
   checkpoint(0.8);
   // The files' closing symbols rank last: what remains are the tokens' runs.
   sa.resize(n);
   lcp.resize(n);
-  toTokenIndices(c, sa);
   // A token's place in the type sequence is its index plus the closing
-  // symbols of the files before it, never less: the ranks move down in place.
-  for (uint32_t f = 0, i = 0; f < c.fileCount; ++f)
-    for (const uint32_t end = c.indexOf(c.files[f + 1].firstToken); i < end; ++i) rank[i] = rank[i + f];
+  // symbols of the files before it, never less: the ranks move down in place,
+  // and each token's rank tells where its index goes (with one file, the
+  // places are the indices already).
+  if (c.fileCount > 1) {
+    constexpr uint32_t ahead = 16;  // the slots written come in no order the memory can guess
+    const uint32_t places = static_cast<uint32_t>(rank.size());
+    for (uint32_t f = 0, i = 0; f < c.fileCount; ++f) {
+      for (const uint32_t end = c.indexOf(c.files[f + 1].firstToken); i < end; ++i) {
+        if ((i & 0xFFFFF) == 0) checkCancel();
+        if (i + f + ahead < places) __builtin_prefetch(sa.data() + rank[i + f + ahead], 1);
+        const uint32_t r = rank[i + f];
+        rank[i] = r;
+        sa[r] = i;
+      }
+    }
+  }
   rank.resize(n);
 
-  // For each run, the longest prefix it shares with a run that begins earlier:
-  // the larger of what it shares with the nearest earlier-beginning runs
-  // ranked before and after it (a stack over the ranks, Crochemore and Ilie).
   earlier.resize(n);
   repeat.resize(n);
-  for (uint32_t r = 0; r < n; ++r) {
-    if ((r & 0xFFFFF) == 0) checkCancel();
-    repeat.set(sa[r], std::max(commonPrefix(r), r + 1 < n ? commonPrefix(r + 1) : 0));
-  }
-  std::vector<std::pair<uint32_t, uint32_t>> stack;  // rank, prefix shared with the entry below
-  for (uint32_t r = 0; r <= n; ++r) {
-    if ((r & 0xFFFFF) == 0) checkCancel();
-    uint32_t shared = r < n ? commonPrefix(r) : 0;  // with the run ranked just before
-    const uint32_t start = r < n ? sa[r] : 0;
-    while (!stack.empty() && (r == n || sa[stack.back().first] > start)) {
-      const auto [below, belowShared] = stack.back();
-      stack.pop_back();
-      // start is the nearest earlier-beginning run after `below`.
-      earlier.set(sa[below], r < n ? std::max(belowShared, shared) : belowShared);
-      shared = std::min(shared, belowShared);
-    }
-    if (r < n) stack.push_back({r, stack.empty() ? 0 : shared});
-  }
+  if (lcp.bytesEach() == 1)
+    longestShared(sa.data(), lcp.data<uint8_t>(), repeat.data<uint8_t>(), earlier.data<uint8_t>(), n);
+  else if (lcp.bytesEach() == 2)
+    longestShared(sa.data(), lcp.data<uint16_t>(), repeat.data<uint16_t>(), earlier.data<uint16_t>(), n);
+  else longestShared(sa.data(), lcp.data<uint32_t>(), repeat.data<uint32_t>(), earlier.data<uint32_t>(), n);
 }
 
 void RunIndex::discoveryDone() {

@@ -44,10 +44,19 @@ class CappedLengths {
     LargeVector<uint16_t>().swap(middle);
     LargeVector<uint32_t>().swap(wide);
   }
+  // How many bytes each length takes: 1, 2 or 4.
+  uint8_t bytesEach() const { return width; }
+  // The lengths as an array of that width (Length of as many bytes).
+  template <class Length>
+  Length* data() {
+    if constexpr (sizeof(Length) == 1) return narrow.data();
+    else if constexpr (sizeof(Length) == 2) return middle.data();
+    else return wide.data();
+  }
   // The common prefixes of the suffixes of s next in rank order, as
-  // commonPrefixes gives them.
+  // commonPrefixes gives them, and the inverse of sa into rank.
   void setCommonPrefixes(const LargeVector<uint32_t>& s, const LargeVector<uint32_t>& sa,
-                         const LargeVector<uint32_t>& rank);
+                         LargeVector<uint32_t>& rank);
 
  private:
   uint8_t width;

@@ -20,11 +20,28 @@ template <class Length>
 LargeVector<Length> commonPrefixes(const LargeVector<uint32_t>& s, const LargeVector<uint32_t>& sa,
                                    const LargeVector<uint32_t>& rank, Length cap);
 
+// The same common prefixes, with the inverse of sa (rank[sa[r]] = r) put
+// into rank, which they are computed in: first in text order, where each
+// is at most one shorter than the one before (Karkkainen, Manzini and
+// Puglisi), then moved to rank order. Reads the text in order, where
+// commonPrefixes reads it in rank order.
+template <class Length>
+LargeVector<Length> ranksAndCommonPrefixes(const LargeVector<uint32_t>& s, const LargeVector<uint32_t>& sa,
+                                           LargeVector<uint32_t>& rank, Length cap);
+
 extern template LargeVector<uint8_t> commonPrefixes(const LargeVector<uint32_t>&, const LargeVector<uint32_t>&,
                                                     const LargeVector<uint32_t>&, uint8_t);
 extern template LargeVector<uint16_t> commonPrefixes(const LargeVector<uint32_t>&, const LargeVector<uint32_t>&,
                                                      const LargeVector<uint32_t>&, uint16_t);
 extern template LargeVector<uint32_t> commonPrefixes(const LargeVector<uint32_t>&, const LargeVector<uint32_t>&,
                                                      const LargeVector<uint32_t>&, uint32_t);
+extern template LargeVector<uint8_t> ranksAndCommonPrefixes(const LargeVector<uint32_t>&, const LargeVector<uint32_t>&,
+                                                            LargeVector<uint32_t>&, uint8_t);
+extern template LargeVector<uint16_t> ranksAndCommonPrefixes(const LargeVector<uint32_t>&,
+                                                             const LargeVector<uint32_t>&, LargeVector<uint32_t>&,
+                                                             uint16_t);
+extern template LargeVector<uint32_t> ranksAndCommonPrefixes(const LargeVector<uint32_t>&,
+                                                             const LargeVector<uint32_t>&, LargeVector<uint32_t>&,
+                                                             uint32_t);
 
 }  // namespace iterlex
