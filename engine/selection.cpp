@@ -246,18 +246,28 @@ class Pass {
   uint32_t longestClaimable(const GroupBound& bound) const;
   // Asks the memory for what the bounds after next will look at: their
   // groups lie anywhere, and so do the claims and the runs they read.
-  [[gnu::always_inline]] void prefetchBounds(const LargeVector<GroupBound>& bounds, size_t next) const {
-    if (next + 8 < bounds.size()) __builtin_prefetch(&groups[bounds[next + 8].group]);
-    if (next + 4 < bounds.size()) {
+  [[gnu::always_inline]] void prefetchBounds(const std::vector<GroupBound>& bounds, size_t next) const {
+    const size_t end = bounds.size();
+    if (next + 8 < end) __builtin_prefetch(&groups[bounds[next + 8].group]);
+    if (next + 4 < end) {
       const GroupBound& ahead = bounds[next + 4];
-      if (ahead.pairStart == none) {
-        index.prefetchToken(groups[ahead.group].firstRank);
-      } else {
-        claimer.prefetch(ahead.pairStart);
-        claimer.prefetch(ahead.pairEnd);
-      }
+      if (ahead.pairStart == none) index.prefetchToken(groups[ahead.group].firstRank);
+      else prefetchPair(ahead);
     }
   }
+  [[gnu::always_inline]] void prefetchPair(const GroupBound& bound) const {
+    if (bound.pairStart == none) return;
+    claimer.prefetch(bound.pairStart);
+    claimer.prefetch(bound.pairEnd);
+  }
+  // Puts the bounds in shares of about 32 each (more where many weigh the
+  // same), the shares in the order of their bounds, highest first, the
+  // bounds within each in no order yet: shareOrder gets the bounds' places
+  // share after share, and shareStarts where each share begins in it, and
+  // one past the last.
+  void spreadBounds(const LargeVector<GroupBound>& bounds);
+  LargeVector<uint32_t> shareOrder;
+  std::vector<size_t> shareStarts;
   static constexpr uint32_t none = UINT32_MAX;
   // How often a group's bound may be lowered before its phrases are weighed.
   static constexpr uint32_t maxTightenings = 8;
@@ -454,9 +464,7 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
         }
         bounds.push_back(bound);
       }
-      std::sort(bounds.begin(), bounds.end(), [](const GroupBound& a, const GroupBound& b) {
-        return a.weight != b.weight ? a.weight > b.weight : a.group < b.group;
-      });
+      spreadBounds(bounds);
       // Only the bounds of groups of two are lowered later on.
       if (!pairs) ranking.boundsDone();
     } else {
@@ -469,17 +477,46 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
 
   std::vector<Claim> claims;
   size_t nextHead = 0, nextBound = 0;
+  // sorted[nextBound ..] are the next bounds, in order; the bounds of the
+  // next share are those of shareOrder[shareStarts[share] ..].
+  std::vector<GroupBound> sorted;
+  size_t share = 0;
+  // Whether there is a next bound: when the sorted ones are used up, the
+  // next share is sorted, without the bounds of two occurrences one of which
+  // begins at a claimed token. Claims only grow, so at their turn those
+  // would claim nothing and change nothing; most bounds of a text are such.
+  auto haveBound = [&]() {
+    while (nextBound == sorted.size()) {
+      if (share + 1 >= shareStarts.size()) return false;
+      const size_t begin = shareStarts[share], end = shareStarts[share + 1];
+      ++share;
+      spendWork(end - begin);
+      sorted.clear();
+      for (size_t i = begin; i < end; ++i) {
+        if (i + 8 < end) __builtin_prefetch(&bounds[shareOrder[i + 8]]);
+        if (i + 4 < end) prefetchPair(bounds[shareOrder[i + 4]]);
+        const GroupBound& b = bounds[shareOrder[i]];
+        if (b.pairStart == none || !(claimer.claimed(b.pairStart) || claimer.claimed(b.pairEnd))) sorted.push_back(b);
+      }
+      std::sort(sorted.begin(), sorted.end(), [](const GroupBound& a, const GroupBound& b) {
+        return a.weight != b.weight ? a.weight > b.weight : a.group < b.group;
+      });
+      nextBound = 0;
+    }
+    return true;
+  };
   const size_t turns = heads.size() + bounds.size() + 1;
   uint64_t done = 0;
-  while (nextHead < heads.size() || nextBound < bounds.size() || !lowered.empty() || !waiting.empty()) {
-    if ((++done & 0x3FF) == 0) checkpoint(static_cast<double>(nextHead + nextBound) / turns);
+  while (nextHead < heads.size() || haveBound() || !lowered.empty() || !waiting.empty()) {
+    if ((++done & 0x3FF) == 0)
+      checkpoint(static_cast<double>(nextHead + (share > 0 ? shareStarts[share - 1] + nextBound : 0)) / turns);
     spendWork(1);
     // The heaviest bound, of those sorted up front and those lowered since.
     const bool fromLowered =
-        !lowered.empty() && (nextBound == bounds.size() || lowered.topKey() < orderOf(bounds[nextBound]));
+        !lowered.empty() && (!haveBound() || lowered.topKey() < orderOf(sorted[nextBound]));
     const GroupBound* top =
-        fromLowered ? &lowered.top().bound : nextBound < bounds.size() ? &bounds[nextBound] : nullptr;
-    prefetchBounds(bounds, nextBound);
+        fromLowered ? &lowered.top().bound : haveBound() ? &sorted[nextBound] : nullptr;
+    prefetchBounds(sorted, nextBound);
     // A bound goes before a phrase of the same weight: its phrases may tie.
     if (top && (waiting.empty() || top->weight >= waiting.top().weight)) {
       GroupBound bound = *top;
@@ -528,6 +565,34 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
   }
   ranking.boundsDone();
   return claims;
+}
+
+void Pass::spreadBounds(const LargeVector<GroupBound>& bounds) {
+  shareStarts.assign(1, 0);
+  if (bounds.empty()) return;
+  // A share is a stretch of the bounds' keys: their order is that of the
+  // bounds, and equal weights have equal keys.
+  uint64_t least = UINT64_MAX, most = 0;
+  for (const GroupBound& b : bounds) {
+    const uint64_t key = descendingBits(b.weight);
+    least = std::min(least, key);
+    most = std::max(most, key);
+  }
+  const uint64_t wanted = bounds.size() / 32 + 1;
+  unsigned shift = 0;
+  auto shifted = [&](uint64_t key) { return shift < 64 ? key >> shift : 0; };
+  while (shifted(most - least) >= wanted) ++shift;
+  const size_t shares = static_cast<size_t>(shifted(most - least)) + 1;
+  auto shareOf = [&](const GroupBound& b) { return static_cast<size_t>(shifted(descendingBits(b.weight) - least)); };
+  shareStarts.assign(shares + 1, 0);
+  for (const GroupBound& b : bounds) ++shareStarts[shareOf(b) + 1];
+  for (size_t i = 1; i <= shares; ++i) shareStarts[i] += shareStarts[i - 1];
+  std::vector<size_t> next(shareStarts.begin(), shareStarts.end() - 1);
+  shareOrder.resize(bounds.size());
+  for (uint32_t i = 0; i < bounds.size(); ++i) {
+    if ((i & 0xFFFF) == 0) checkCancel();
+    shareOrder[next[shareOf(bounds[i])]++] = i;
+  }
 }
 
 uint32_t Pass::longestClaimable(const GroupBound& bound) const {
