@@ -37,6 +37,7 @@ class RankCounts {
 template <class Term>
 void TokenSums::build(const Corpus& c, Term term) {
   tokens = c.tokens.data();
+  lastFrom = UINT32_MAX;
   terms.resize(c.typeCount);
   for (uint32_t t = 0; t < c.typeCount; ++t) terms[t] = static_cast<int64_t>(std::ceil(term(t) * scale));
   const uint32_t n = c.tokenCount;
@@ -57,7 +58,14 @@ int64_t TokenSums::before(uint32_t i) const {
 }
 
 int64_t TokenSums::sum(uint32_t from, uint32_t to) const {
-  if (to - from > block) return before(to) - before(from);
+  if (to - from > block) {
+    // The bounds of one start ask for sums from it again and again.
+    if (from != lastFrom) {
+      lastFrom = from;
+      beforeLastFrom = before(from);
+    }
+    return before(to) - beforeLastFrom;
+  }
   int64_t sum = 0;
   for (uint32_t k = from; k < to; ++k) sum += terms[tokens[k].wordType];
   return sum;

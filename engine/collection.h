@@ -31,6 +31,7 @@ class TokenSums {
   double upper(uint32_t from, uint32_t to) const;
   double lower(uint32_t from, uint32_t to) const;
   void clear() {
+    lastFrom = UINT32_MAX;
     LargeVector<int64_t>().swap(prefix);
     std::vector<int64_t>().swap(terms);
   }
@@ -44,6 +45,9 @@ class TokenSums {
   int64_t sum(uint32_t from, uint32_t to) const;
   int64_t before(uint32_t i) const;
   const token* tokens = nullptr;
+  // The last start of a long sum, and the sum before it.
+  mutable uint32_t lastFrom = UINT32_MAX;
+  mutable int64_t beforeLastFrom = 0;
   std::vector<int64_t> terms;   // by type: its rounded term
   LargeVector<int64_t> prefix;  // the sum of the rounded terms before token k * block
 };
