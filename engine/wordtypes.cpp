@@ -1,6 +1,7 @@
 #include "engine/wordtypes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <numeric>
 #include <utility>
@@ -33,106 +34,190 @@ int compareTexts(const char* a, const char* b) {
   return compareBytes(a, b);
 }
 
-uint32_t hashText(const char* text, size_t* length) {
-  uint32_t h = 0x811C9DC5u;
-  const char* p = text;
-  for (; *p; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 0x01000193u;
-  *length = static_cast<size_t>(p - text);
-  return h;
+// Eight bytes of the text buffer from p on as a number, the first byte lowest,
+// with 0 for the bytes at or past end.
+uint64_t loadWord(const char* p, const char* end) {
+  uint64_t word = 0;
+  const size_t available = static_cast<size_t>(end - p);
+  if constexpr (std::endian::native == std::endian::little) {
+    if (available >= 8)
+      std::memcpy(&word, p, 8);
+    else
+      std::memcpy(&word, p, available);
+  } else {
+    for (size_t k = 0; k < std::min<size_t>(8, available); ++k)
+      word |= uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
+  }
+  return word;
 }
 
-// The distinct written forms of the tokens, numbered in order of their first
-// token: where each one's text is in the text buffer.
-using FormTexts = std::vector<uint32_t>;
+// A token's text as the form table looks it up: its first eight bytes (0 past
+// its end), its length up to its NUL and a hash of all of it.
+struct TextKey {
+  uint64_t head = 0;
+  uint64_t hash = 0;
+  uint32_t length = 0;
+};
 
-// Open addressing over form numbers, keyed by the hash of a form's text.
+// Reads the text at text, which ends with a NUL before end, eight bytes at a time.
+TextKey keyOf(const char* text, const char* end) {
+  constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  constexpr uint64_t mix = 0x9E3779B97F4A7C15ull;
+  TextKey key;
+  const char* p = text;
+  uint64_t word = loadWord(p, end);
+  // The high bit of each byte that is 0, and perhaps of bytes after the first
+  // such byte, never of one before it.
+  uint64_t zeros = (word - ones) & ~word & highs;
+  uint64_t hash = 0;
+  if (zeros == 0) {
+    key.head = word;
+    do {
+      hash = (hash ^ word) * mix;
+      hash ^= hash >> 32;
+      p += 8;
+      word = loadWord(p, end);
+      zeros = (word - ones) & ~word & highs;
+    } while (zeros == 0);
+  }
+  const unsigned inWord = static_cast<unsigned>(std::countr_zero(zeros)) / 8;  // text bytes in word
+  const uint64_t last = inWord == 0 ? 0 : word & (~uint64_t{0} >> (64 - 8 * inWord));
+  if (p == text) key.head = last;
+  key.length = static_cast<uint32_t>(p - text) + inWord;
+  hash = (hash ^ last ^ key.length) * mix;
+  key.hash = hash ^ (hash >> 29);
+  return key;
+}
+
+// What the tokens of one written form are: how many, how many of them begin
+// with a capital, and the last of each kind in corpus order.
+struct FormCounts {
+  static constexpr uint32_t none = UINT32_MAX;
+  uint32_t frequency = 0;
+  uint32_t capitalized = 0;
+  uint32_t lastCapital = none;
+  uint32_t lastOther = none;
+};
+
+// The distinct written forms of the tokens, numbered in order of their first
+// token: where each one's text is in the text buffer, and its counts.
+struct Forms {
+  std::vector<uint32_t> texts;
+  std::vector<FormCounts> counts;
+  size_t size() const { return texts.size(); }
+};
+
+// Open addressing over form numbers, keyed by the hash of a form's text. A
+// slot keeps the form's first bytes and length, so that most lookups compare
+// no text in the buffer.
 class FormTable {
  public:
-  explicit FormTable(const char* buffer) : buffer(buffer), slots(1024, empty) {}
+  explicit FormTable(const char* buffer) : buffer(buffer), slots(size_t{1} << bits) {}
 
   // The number of the form with this text, after numbering it when it is new.
-  uint32_t number(uint32_t text, uint32_t hash, FormTexts& forms) {
-    size_t i = slotOf(hash, slots.size());
-    for (; slots[i] != empty; i = (i + 1) & (slots.size() - 1)) {
-      const uint32_t f = slots[i];
-      if (hashes[f] == hash && std::strcmp(buffer + forms[f], buffer + text) == 0) return f;
+  uint32_t number(uint32_t text, const TextKey& key, Forms& forms) {
+    const size_t mask = slots.size() - 1;
+    size_t i = slotOf(key.hash);
+    for (;; i = (i + 1) & mask) {
+      const Slot& slot = slots[i];
+      if (slot.form == empty) break;
+      if (slot.head == key.head && slot.length == key.length &&
+          (key.length <= 8 ||
+           std::memcmp(buffer + forms.texts[slot.form] + 8, buffer + text + 8, key.length - 8) == 0))
+        return slot.form;
     }
     const uint32_t f = static_cast<uint32_t>(forms.size());
-    slots[i] = f;
-    forms.push_back(text);
-    hashes.push_back(hash);
-    if (hashes.size() * 10 > slots.size() * 7) grow();
+    slots[i] = {key.head, key.length, f};
+    forms.texts.push_back(text);
+    forms.counts.emplace_back();
+    hashes.push_back(key.hash);
+    if (hashes.size() * 2 > slots.size()) grow();
     return f;
   }
 
  private:
   static constexpr uint32_t empty = UINT32_MAX;
-  static size_t slotOf(uint32_t hash, size_t size) {
-    return static_cast<size_t>(uint64_t{hash} * 0x9E3779B97F4A7C15ull >> 17) & (size - 1);
-  }
+  struct Slot {
+    uint64_t head = 0;
+    uint32_t length = 0;
+    uint32_t form = empty;
+  };
+  size_t slotOf(uint64_t hash) const { return static_cast<size_t>(hash >> (64 - bits)); }
   void grow() {
-    std::vector<uint32_t> grown(slots.size() * 2, empty);
-    for (uint32_t f = 0; f < hashes.size(); ++f) {
-      size_t i = slotOf(hashes[f], grown.size());
-      while (grown[i] != empty) i = (i + 1) & (grown.size() - 1);
-      grown[i] = f;
+    std::vector<Slot> old(size_t{1} << (bits + 1));
+    old.swap(slots);
+    ++bits;
+    const size_t mask = slots.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.form == empty) continue;
+      size_t i = slotOf(hashes[slot.form]);
+      while (slots[i].form != empty) i = (i + 1) & mask;
+      slots[i] = slot;
     }
-    slots.swap(grown);
   }
 
   const char* buffer;
-  std::vector<uint32_t> slots;
-  std::vector<uint32_t> hashes;  // by form number
+  unsigned bits = 10;
+  std::vector<Slot> slots;
+  std::vector<uint64_t> hashes;  // by form number
 };
 
 // Walks the texts in token order, numbers the distinct ones and leaves every
-// token's form number in its wordType.
-FormTexts findForms(Corpus& c) {
-  FormTexts forms;
+// token's form number in its wordType. On the way it marks in c.capitals the
+// tokens whose caseRank is 0, ranked in corpus order as caseRankOf would rank
+// them one by one, and counts every form's tokens. A form gives the same rank
+// as long as the program-wide decoder state stays as it was, and that state
+// changes at most once, so each form is ranked at most once in either state.
+Forms findForms(Corpus& c) {
+  constexpr uint8_t unknown = 2;
+  Forms forms;
+  std::vector<uint8_t> rankWhileUtf8, rankAfter;
   FormTable table(c.textBuffer.data());
+  c.capitals.assign((size_t{c.tokenCount} + 63) / 64, 0);
+  const char* buffer = c.textBuffer.data();
+  const char* end = buffer + c.textBuffer.size();
   const bool starts = !c.textStarts.empty();
   uint32_t text = 0;
   for (uint32_t i = 0; i < c.tokenCount; ++i) {
     if ((i & 0xFFFF) == 0) checkpoint(0.6 * i / c.tokenCount);
     if (starts) text = c.textStarts[i];
-    size_t length = 0;
-    const uint32_t hash = hashText(c.textBuffer.data() + text, &length);
-    c.tokens[i].wordType = table.number(text, hash, forms);
-    text += static_cast<uint32_t>(length + 1);
+    const TextKey key = keyOf(buffer + text, end);
+    const uint32_t f = table.number(text, key, forms);
+    c.tokens[i].wordType = f;
+    text += key.length + 1;
+    if (f == rankWhileUtf8.size()) {
+      rankWhileUtf8.push_back(unknown);
+      rankAfter.push_back(unknown);
+    }
+    uint8_t& known = utf8.utf8 ? rankWhileUtf8[f] : rankAfter[f];
+    if (known == unknown) known = caseRankOf(buffer + forms.texts[f]);
+    FormCounts& counts = forms.counts[f];
+    ++counts.frequency;
+    if (known == 0) {
+      c.capitals[i / 64] |= uint64_t{1} << (i % 64);
+      ++counts.capitalized;
+      counts.lastCapital = i;
+    } else {
+      counts.lastOther = i;
+    }
   }
   return forms;
 }
 
-// Marks in c.capitals the tokens whose caseRank is 0, ranked in corpus order
-// as caseRankOf would rank them one by one. A form gives the same rank as long
-// as the program-wide decoder state stays as it was, and that state changes
-// at most once, so each form is ranked at most once in either state.
-void rankTokens(Corpus& c, const FormTexts& forms) {
-  constexpr uint8_t unknown = 2;
-  std::vector<uint8_t> rankWhileUtf8(forms.size(), unknown), rankAfter(forms.size(), unknown);
-  c.capitals.assign((size_t{c.tokenCount} + 63) / 64, 0);
-  for (uint32_t i = 0; i < c.tokenCount; ++i) {
-    if ((i & 0xFFFFF) == 0) checkCancel();
-    const uint32_t f = c.tokens[i].wordType;
-    uint8_t& known = utf8.utf8 ? rankWhileUtf8[f] : rankAfter[f];
-    if (known == unknown) known = caseRankOf(c.textBuffer.data() + forms[f]);
-    if (known == 0) c.capitals[i / 64] |= uint64_t{1} << (i % 64);
-  }
-}
-
 // Numbers the groups of equal texts in sorted order: the group of every form.
-std::vector<uint32_t> groupForms(const Corpus& c, const FormTexts& forms, uint32_t* groupCount) {
+std::vector<uint32_t> groupForms(const Corpus& c, const Forms& forms, uint32_t* groupCount) {
   const char* buffer = c.textBuffer.data();
+  const std::vector<uint32_t>& texts = forms.texts;
   std::vector<uint32_t> groupOf(forms.size());
   {
     std::vector<uint32_t> order(forms.size());
     std::iota(order.begin(), order.end(), 0u);
     std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-      return compareTexts(buffer + forms[a], buffer + forms[b]) < 0;
+      return compareTexts(buffer + texts[a], buffer + texts[b]) < 0;
     });
     uint32_t groups = 0;
     for (size_t i = 0; i < order.size(); ++i) {
-      if (i > 0 && compareTexts(buffer + forms[order[i - 1]], buffer + forms[order[i]]) != 0) ++groups;
+      if (i > 0 && compareTexts(buffer + texts[order[i - 1]], buffer + texts[order[i]]) != 0) ++groups;
       groupOf[order[i]] = groups;
     }
     *groupCount = order.empty() ? 0 : groups + 1;
@@ -142,47 +227,63 @@ std::vector<uint32_t> groupForms(const Corpus& c, const FormTexts& forms, uint32
 
 bool capital(const Corpus& c, uint32_t i) { return c.capitals[i / 64] >> (i % 64) & 1; }
 
-// Gives every token its type and every type its counts and its text: that of
-// its last token in positions order, which is its last token without a
-// capital, or without one its last token.
-void makeTypes(Corpus& c, const FormTexts& forms, std::vector<uint32_t> groupOf, uint32_t groupCount) {
+// Gives every type its counts and its text, from the counts of its forms: the
+// text of its last token in positions order, which is its last token without
+// a capital, or without one its last token.
+void makeTypes(Corpus& c, const Forms& forms, const std::vector<uint32_t>& groupOf, uint32_t groupCount) {
   c.types.clear();
   c.types.resize(groupCount);
   c.claims.assign(c.tokenCount, ClaimFree);
-  constexpr uint32_t none = UINT32_MAX;
+  constexpr uint32_t none = FormCounts::none;
   // The forms of the group's last token with and without a capital, kept for
   // now in the fields that get their values below.
   for (type& t : c.types) t.text = t.positions = none;
-  for (uint32_t i = 0; i < c.tokenCount; ++i) {
-    if ((i & 0xFFFFF) == 0) checkCancel();
-    token& tok = c.tokens[i];
-    const uint32_t form = tok.wordType;
-    type& t = c.types[groupOf[form]];
-    tok.wordType = groupOf[form];
-    ++t.frequency;
-    if (capital(c, i)) {
-      ++t.capitalized;
-      t.positions = form;
-    } else {
-      t.text = form;
-    }
+  for (uint32_t f = 0; f < forms.size(); ++f) {
+    const FormCounts& counts = forms.counts[f];
+    type& t = c.types[groupOf[f]];
+    t.frequency += counts.frequency;
+    t.capitalized += counts.capitalized;
+    if (counts.lastCapital != none && (t.positions == none || forms.counts[t.positions].lastCapital < counts.lastCapital))
+      t.positions = f;
+    if (counts.lastOther != none && (t.text == none || forms.counts[t.text].lastOther < counts.lastOther)) t.text = f;
   }
-  std::vector<uint32_t>().swap(groupOf);  // room for the texts
   size_t textBytes = 0;
   for (type& t : c.types) {
     if (t.text == none) t.text = t.positions;
-    textBytes += std::strlen(c.textBuffer.data() + forms[t.text]) + 1;
+    textBytes += std::strlen(c.textBuffer.data() + forms.texts[t.text]) + 1;
   }
   c.typeTexts.clear();
   c.typeTexts.reserve(textBytes);
   uint32_t first = 0;
   for (type& t : c.types) {
-    const char* text = c.textBuffer.data() + forms[t.text];
+    const char* text = c.textBuffer.data() + forms.texts[t.text];
     t.text = static_cast<uint32_t>(c.typeTexts.size());
     c.typeTexts.insert(c.typeTexts.end(), text, text + std::strlen(text) + 1);
     t.allLetters = allLettersOf(text);
     t.positions = first;
     first += t.frequency;
+  }
+}
+
+// Lists every type's tokens in c.positions, the tokens that begin with a
+// capital in corpus order and then the others, in one walk over the tokens.
+// With groupOf, every token's wordType is a form number that becomes the
+// number of its group on the way.
+void placeTokens(Corpus& c, const std::vector<uint32_t>* groupOf) {
+  c.positions.resize(c.tokenCount);
+  // The place of every type's next token without a capital (entry 2t) and
+  // with one (2t + 1).
+  std::vector<uint32_t> next(2 * c.types.size());
+  for (uint32_t t = 0; t < c.types.size(); ++t) {
+    next[2 * t] = c.types[t].positions + c.types[t].capitalized;
+    next[2 * t + 1] = c.types[t].positions;
+  }
+  uint32_t* positions = c.positions.data();
+  for (uint32_t i = 0; i < c.tokenCount; ++i) {
+    if ((i & 0xFFFFF) == 0) checkCancel();
+    uint32_t t = c.tokens[i].wordType;
+    if (groupOf) c.tokens[i].wordType = t = (*groupOf)[t];
+    positions[next[2 * t + (capital(c, i) ? 1 : 0)]++] = i;
   }
 }
 
@@ -202,28 +303,15 @@ int compareTokens(const TokenSortKey& a, const TokenSortKey& b) {
 void buildTypes(Corpus& c) {
   uint32_t groupCount = 0;
   {
-    const FormTexts forms = findForms(c);
-    rankTokens(c, forms);
-    std::vector<uint32_t> groupOf = groupForms(c, forms, &groupCount);
-    makeTypes(c, forms, std::move(groupOf), groupCount);
+    const Forms forms = findForms(c);
+    const std::vector<uint32_t> groupOf = groupForms(c, forms, &groupCount);
+    makeTypes(c, forms, groupOf, groupCount);
+    c.typeCount = groupCount;
+    placeTokens(c, &groupOf);
   }
-  c.typeCount = groupCount;
   c.averageFrequency = groupCount ? static_cast<double>(c.tokenCount) / groupCount : 0.0;
-  buildPositions(c);
 }
 
-void buildPositions(Corpus& c) {
-  c.positions.resize(c.tokenCount);
-  // First the tokens that begin with a capital, then the others. Each type's
-  // own field is the place of its next token meanwhile: after the first
-  // round it has passed the type's capitals, after the second all its tokens.
-  for (bool capitals : {true, false}) {
-    for (uint32_t i = 0; i < c.tokenCount; ++i) {
-      if ((i & 0xFFFFF) == 0) checkCancel();
-      if (capital(c, i) == capitals) c.positions[c.types[c.tokens[i].wordType].positions++] = i;
-    }
-  }
-  for (type& t : c.types) t.positions -= t.frequency;
-}
+void buildPositions(Corpus& c) { placeTokens(c, nullptr); }
 
 }  // namespace iterlex
