@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 #include <numeric>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "engine/internal/monitor.h"
@@ -204,24 +206,81 @@ Forms findForms(Corpus& c) {
   return forms;
 }
 
+// Appends the code point c to key so that keys compare byte by byte as
+// their code points do: the pattern of UTF-8, carried on to six bytes for
+// values up to 0x7FFFFFFF, keeps the order of the values, and no value's bytes
+// begin those of another.
+void appendOrdered(std::string& key, int32_t c) {
+  const uint32_t value = static_cast<uint32_t>(c);
+  if (value < 0x80) {
+    key += static_cast<char>(value);
+    return;
+  }
+  const int more = value < 0x800 ? 1 : value < 0x10000 ? 2 : value < 0x200000 ? 3 : value < 0x4000000 ? 4 : 5;
+  static constexpr uint8_t leads[] = {0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
+  key += static_cast<char>(leads[more] | value >> (6 * more));
+  for (int k = more - 1; k >= 0; --k) key += static_cast<char>(0x80 | (value >> (6 * k) & 0x3F));
+}
+
+// Appends the text under full case folding, as compareFolded reads it, in
+// the bytes of appendOrdered: two such keys compare as compareFolded
+// compares their texts. An ASCII byte only lowers A to Z, as there.
+void appendFolded(std::string& key, const char* text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  for (; *p != 0 && *p < 0x80; ++p) key += static_cast<char>(*p >= 'A' && *p <= 'Z' ? *p + 32 : *p);
+  if (*p == 0) return;
+  mcharfolded rest(reinterpret_cast<const char*>(p));
+  for (int32_t c; (c = rest.foldedNext()) != 0;) appendOrdered(key, c);
+}
+
 // Numbers the groups of equal texts in sorted order: the group of every form.
+// The forms are sorted by their folded keys, folded once each, and only
+// where the analysis is case sensitive by their bytes among equal keys.
 std::vector<uint32_t> groupForms(const Corpus& c, const Forms& forms, uint32_t* groupCount) {
   const char* buffer = c.textBuffer.data();
   const std::vector<uint32_t>& texts = forms.texts;
-  std::vector<uint32_t> groupOf(forms.size());
-  {
-    std::vector<uint32_t> order(forms.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-      return compareTexts(buffer + texts[a], buffer + texts[b]) < 0;
-    });
-    uint32_t groups = 0;
-    for (size_t i = 0; i < order.size(); ++i) {
-      if (i > 0 && compareTexts(buffer + texts[order[i - 1]], buffer + texts[order[i]]) != 0) ++groups;
-      groupOf[order[i]] = groups;
-    }
-    *groupCount = order.empty() ? 0 : groups + 1;
+  std::string keys;
+  std::vector<uint32_t> keyStarts(forms.size() + 1);
+  for (uint32_t f = 0; f < forms.size(); ++f) {
+    if ((f & 0xFFFF) == 0) checkCancel();
+    keyStarts[f] = static_cast<uint32_t>(keys.size());
+    appendFolded(keys, buffer + texts[f]);
   }
+  keyStarts[forms.size()] = static_cast<uint32_t>(keys.size());
+  const auto keyOf = [&](uint32_t f) {
+    return std::string_view(keys.data() + keyStarts[f], keyStarts[f + 1] - keyStarts[f]);
+  };
+  const bool sensitive = settings.caseSensitive;
+  const auto compare = [&](uint32_t a, uint32_t b) {
+    const int folded = keyOf(a).compare(keyOf(b));
+    if (folded != 0 || !sensitive) return folded;
+    return compareBytes(buffer + texts[a], buffer + texts[b]);
+  };
+  // Each form with the first eight bytes of its key as a number, which
+  // orders most pairs without looking at the keys: no key holds a byte 0.
+  struct Entry {
+    uint64_t head;
+    uint32_t form;
+  };
+  std::vector<Entry> order(forms.size());
+  for (uint32_t f = 0; f < forms.size(); ++f) {
+    const std::string_view key = keyOf(f);
+    uint64_t head = 0;
+    for (size_t k = 0; k < 8; ++k) head = head << 8 | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0u);
+    order[f] = {head, f};
+  }
+  const auto before = [&](const Entry& a, const Entry& b) {
+    if (a.head != b.head) return a.head < b.head;
+    return compare(a.form, b.form) < 0;
+  };
+  std::sort(order.begin(), order.end(), before);
+  std::vector<uint32_t> groupOf(forms.size());
+  uint32_t groups = 0;
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (i > 0 && (order[i - 1].head != order[i].head || compare(order[i - 1].form, order[i].form) != 0)) ++groups;
+    groupOf[order[i].form] = groups;
+  }
+  *groupCount = order.empty() ? 0 : groups + 1;
   return groupOf;
 }
 
