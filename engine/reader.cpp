@@ -175,14 +175,14 @@ struct Storer {
         textSize(text.size()),
         textStarts(textStarts.data()),
         startsSize(textStarts.size()),
-        offsets(offsets) {}
+        offsets(&offsets) {}
 
   uint64_t tokenLimit;  // room for this many tokens
   char* text;
   uint64_t textSize;
   uint32_t* textStarts;  // null, or one entry per token
   uint64_t startsSize;
-  TokenOffsets& offsets;
+  TokenOffsets* offsets;
   uint64_t tokenCount = 0;
   uint64_t written = 0;
   int32_t start = 0;  // of the token being read
@@ -214,7 +214,7 @@ struct Storer {
     written += count;
   }
   void end(int32_t pos) {
-    if (tokenCount == tokenLimit || written == textSize || !offsets.append({start, pos})) {
+    if (tokenCount == tokenLimit || written == textSize || !offsets->append({start, pos})) {
       overflow = true;
       return;
     }
@@ -247,8 +247,9 @@ class Scanner {
   // stored where it begins, or at the block's start when it goes on from the
   // block before.
   void scan(const unsigned char* begin, const unsigned char* end, const unsigned char* limit) {
-    // Kept in locals while the bytes are handled, since the mode's stores
-    // might otherwise be taken to change them.
+    // The mode and the state are kept in locals while the bytes are
+    // handled, since the stores of text might otherwise be taken to change them.
+    Mode mode = this->mode;
     bool open = tokenOpen;
     uint64_t lastPart = afterPart, lastBlank = afterBlank;
     for (const unsigned char* block = begin; block < end; block += 64) {
@@ -287,6 +288,7 @@ class Scanner {
       lastPart = masks.part >> (count - 1) & 1;
       lastBlank = masks.blank >> (count - 1) & 1;
     }
+    this->mode = mode;
     tokenOpen = open;
     afterPart = lastPart;
     afterBlank = lastBlank;
@@ -481,7 +483,11 @@ Status readCorpus(const std::vector<Input>& inputs) {
   sizeInSteps(next.textBuffer, charCount + tokenCount);
   sizeInSteps(next.tokens, tokenCount + 1);
   next.offsets.reserve(tokenCount, offsetBytes);
-  if (storesByteZero()) next.textStarts.assign(tokenCount, 0);
+  // Every entry but the first is written as the token before it ends.
+  if (storesByteZero()) {
+    next.textStarts.resize(tokenCount);
+    if (tokenCount) next.textStarts[0] = 0;
+  }
   {
     const ProgressSpan storing(0.4, 0.85);
     if (Status status = storingPass(inputs, counts, next); !status.ok()) return status;
