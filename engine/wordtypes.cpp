@@ -1,10 +1,15 @@
 #include "engine/wordtypes.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
+#include <new>
 #include <numeric>
-#include <string>
 #include <string_view>
 #include <utility>
 
@@ -35,6 +40,49 @@ int compareTexts(const char* a, const char* b) {
   if (folded != 0 || !settings.caseSensitive) return folded;
   return compareBytes(a, b);
 }
+
+// The working arrays of the grouping, which are all freed before buildTypes
+// returns. A large one is mapped from the system and given back whole when
+// it is freed: taken from the ordinary allocator, it would move that
+// allocator's threshold for mapping up to its size, and later blocks below
+// that size would come from its heap, which keeps what is freed.
+template <class T>
+struct WorkAllocator {
+  using value_type = T;
+  WorkAllocator() = default;
+  template <class U>
+  WorkAllocator(const WorkAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+#if defined(__linux__)
+    if (n * sizeof(T) >= mapped) {
+      void* block = mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (block == MAP_FAILED) throw std::bad_alloc();
+      return static_cast<T*>(block);
+    }
+#endif
+    return static_cast<T*>(::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* block, std::size_t n) {
+#if defined(__linux__)
+    if (n * sizeof(T) >= mapped) {
+      munmap(block, n * sizeof(T));
+      return;
+    }
+#endif
+    ::operator delete(block);
+  }
+  template <class U>
+  bool operator==(const WorkAllocator<U>&) const {
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t mapped = std::size_t{64} << 10;
+};
+
+template <class T>
+using WorkVector = std::vector<T, WorkAllocator<T>>;
 
 // Eight bytes of the text buffer from p on as a number, the first byte lowest,
 // with 0 for the bytes at or past end.
@@ -104,8 +152,8 @@ struct FormCounts {
 // The distinct written forms of the tokens, numbered in order of their first
 // token: where each one's text is in the text buffer, and its counts.
 struct Forms {
-  std::vector<uint32_t> texts;
-  std::vector<FormCounts> counts;
+  WorkVector<uint32_t> texts;
+  WorkVector<FormCounts> counts;
   size_t size() const { return texts.size(); }
 };
 
@@ -146,7 +194,7 @@ class FormTable {
   };
   size_t slotOf(uint64_t hash) const { return static_cast<size_t>(hash >> (64 - bits)); }
   void grow() {
-    std::vector<Slot> old(size_t{1} << (bits + 1));
+    WorkVector<Slot> old(size_t{1} << (bits + 1));
     old.swap(slots);
     ++bits;
     const size_t mask = slots.size() - 1;
@@ -160,8 +208,8 @@ class FormTable {
 
   const char* buffer;
   unsigned bits = 10;
-  std::vector<Slot> slots;
-  std::vector<uint64_t> hashes;  // by form number
+  WorkVector<Slot> slots;
+  WorkVector<uint64_t> hashes;  // by form number
 };
 
 // Walks the texts in token order, numbers the distinct ones and leaves every
@@ -173,7 +221,7 @@ class FormTable {
 Forms findForms(Corpus& c) {
   constexpr uint8_t unknown = 2;
   Forms forms;
-  std::vector<uint8_t> rankWhileUtf8, rankAfter;
+  WorkVector<uint8_t> rankWhileUtf8, rankAfter;
   FormTable table(c.textBuffer.data());
   c.capitals.assign((size_t{c.tokenCount} + 63) / 64, 0);
   const char* buffer = c.textBuffer.data();
@@ -210,24 +258,24 @@ Forms findForms(Corpus& c) {
 // their code points do: the pattern of UTF-8, carried on to six bytes for
 // values up to 0x7FFFFFFF, keeps the order of the values, and no value's bytes
 // begin those of another.
-void appendOrdered(std::string& key, int32_t c) {
+void appendOrdered(WorkVector<char>& key, int32_t c) {
   const uint32_t value = static_cast<uint32_t>(c);
   if (value < 0x80) {
-    key += static_cast<char>(value);
+    key.push_back(static_cast<char>(value));
     return;
   }
   const int more = value < 0x800 ? 1 : value < 0x10000 ? 2 : value < 0x200000 ? 3 : value < 0x4000000 ? 4 : 5;
   static constexpr uint8_t leads[] = {0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
-  key += static_cast<char>(leads[more] | value >> (6 * more));
-  for (int k = more - 1; k >= 0; --k) key += static_cast<char>(0x80 | (value >> (6 * k) & 0x3F));
+  key.push_back(static_cast<char>(leads[more] | value >> (6 * more)));
+  for (int k = more - 1; k >= 0; --k) key.push_back(static_cast<char>(0x80 | (value >> (6 * k) & 0x3F)));
 }
 
 // Appends the text under full case folding, as compareFolded reads it, in
 // the bytes of appendOrdered: two such keys compare as compareFolded
 // compares their texts. An ASCII byte only lowers A to Z, as there.
-void appendFolded(std::string& key, const char* text) {
+void appendFolded(WorkVector<char>& key, const char* text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
-  for (; *p != 0 && *p < 0x80; ++p) key += static_cast<char>(*p >= 'A' && *p <= 'Z' ? *p + 32 : *p);
+  for (; *p != 0 && *p < 0x80; ++p) key.push_back(static_cast<char>(*p >= 'A' && *p <= 'Z' ? *p + 32 : *p));
   if (*p == 0) return;
   mcharfolded rest(reinterpret_cast<const char*>(p));
   for (int32_t c; (c = rest.foldedNext()) != 0;) appendOrdered(key, c);
@@ -236,11 +284,11 @@ void appendFolded(std::string& key, const char* text) {
 // Numbers the groups of equal texts in sorted order: the group of every form.
 // The forms are sorted by their folded keys, folded once each, and only
 // where the analysis is case sensitive by their bytes among equal keys.
-std::vector<uint32_t> groupForms(const Corpus& c, const Forms& forms, uint32_t* groupCount) {
+WorkVector<uint32_t> groupForms(const Corpus& c, const Forms& forms, uint32_t* groupCount) {
   const char* buffer = c.textBuffer.data();
-  const std::vector<uint32_t>& texts = forms.texts;
-  std::string keys;
-  std::vector<uint32_t> keyStarts(forms.size() + 1);
+  const WorkVector<uint32_t>& texts = forms.texts;
+  WorkVector<char> keys;
+  WorkVector<uint32_t> keyStarts(forms.size() + 1);
   for (uint32_t f = 0; f < forms.size(); ++f) {
     if ((f & 0xFFFF) == 0) checkCancel();
     keyStarts[f] = static_cast<uint32_t>(keys.size());
@@ -262,7 +310,7 @@ std::vector<uint32_t> groupForms(const Corpus& c, const Forms& forms, uint32_t* 
     uint64_t head;
     uint32_t form;
   };
-  std::vector<Entry> order(forms.size());
+  WorkVector<Entry> order(forms.size());
   for (uint32_t f = 0; f < forms.size(); ++f) {
     const std::string_view key = keyOf(f);
     uint64_t head = 0;
@@ -274,7 +322,7 @@ std::vector<uint32_t> groupForms(const Corpus& c, const Forms& forms, uint32_t* 
     return compare(a.form, b.form) < 0;
   };
   std::sort(order.begin(), order.end(), before);
-  std::vector<uint32_t> groupOf(forms.size());
+  WorkVector<uint32_t> groupOf(forms.size());
   uint32_t groups = 0;
   for (size_t i = 0; i < order.size(); ++i) {
     if (i > 0 && (order[i - 1].head != order[i].head || compare(order[i - 1].form, order[i].form) != 0)) ++groups;
@@ -289,7 +337,7 @@ bool capital(const Corpus& c, uint32_t i) { return c.capitals[i / 64] >> (i % 64
 // Gives every type its counts and its text, from the counts of its forms: the
 // text of its last token in positions order, which is its last token without
 // a capital, or without one its last token.
-void makeTypes(Corpus& c, const Forms& forms, const std::vector<uint32_t>& groupOf, uint32_t groupCount) {
+void makeTypes(Corpus& c, const Forms& forms, const WorkVector<uint32_t>& groupOf, uint32_t groupCount) {
   c.types.clear();
   c.types.resize(groupCount);
   c.claims.assign(c.tokenCount, ClaimFree);
@@ -328,21 +376,24 @@ void makeTypes(Corpus& c, const Forms& forms, const std::vector<uint32_t>& group
 // capital in corpus order and then the others, in one walk over the tokens.
 // With groupOf, every token's wordType is a form number that becomes the
 // number of its group on the way.
-void placeTokens(Corpus& c, const std::vector<uint32_t>* groupOf) {
+void placeTokens(Corpus& c, const WorkVector<uint32_t>* groupOf) {
   c.positions.resize(c.tokenCount);
-  // The place of every type's next token without a capital (entry 2t) and
-  // with one (2t + 1).
-  std::vector<uint32_t> next(2 * c.types.size());
-  for (uint32_t t = 0; t < c.types.size(); ++t) {
-    next[2 * t] = c.types[t].positions + c.types[t].capitalized;
-    next[2 * t + 1] = c.types[t].positions;
-  }
+  // The place of every type's next token is kept meanwhile in its own
+  // fields: that of its next token with a capital in positions, that of its
+  // next other token in frequency. Both fields get their values back after.
+  for (type& t : c.types) t.frequency = t.positions + t.capitalized;
   uint32_t* positions = c.positions.data();
   for (uint32_t i = 0; i < c.tokenCount; ++i) {
     if ((i & 0xFFFFF) == 0) checkCancel();
-    uint32_t t = c.tokens[i].wordType;
-    if (groupOf) c.tokens[i].wordType = t = (*groupOf)[t];
-    positions[next[2 * t + (capital(c, i) ? 1 : 0)]++] = i;
+    uint32_t tokenType = c.tokens[i].wordType;
+    if (groupOf) c.tokens[i].wordType = tokenType = (*groupOf)[tokenType];
+    type& t = c.types[tokenType];
+    uint32_t& next = capital(c, i) ? t.positions : t.frequency;
+    positions[next++] = i;
+  }
+  for (type& t : c.types) {
+    t.positions -= t.capitalized;
+    t.frequency -= t.positions;
   }
 }
 
@@ -361,13 +412,14 @@ int compareTokens(const TokenSortKey& a, const TokenSortKey& b) {
 // (group of their form, caseRank): a stable counting sort.
 void buildTypes(Corpus& c) {
   uint32_t groupCount = 0;
+  WorkVector<uint32_t> groupOf;
   {
     const Forms forms = findForms(c);
-    const std::vector<uint32_t> groupOf = groupForms(c, forms, &groupCount);
+    groupOf = groupForms(c, forms, &groupCount);
     makeTypes(c, forms, groupOf, groupCount);
-    c.typeCount = groupCount;
-    placeTokens(c, &groupOf);
   }
+  c.typeCount = groupCount;
+  placeTokens(c, &groupOf);
   c.averageFrequency = groupCount ? static_cast<double>(c.tokenCount) / groupCount : 0.0;
 }
 
