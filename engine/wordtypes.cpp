@@ -139,93 +139,76 @@ TextKey keyOf(const char* text, const char* end) {
   return key;
 }
 
-// What the tokens of one written form are: how many, how many of them begin
-// with a capital, and the last of each kind in corpus order.
-struct FormCounts {
-  static constexpr uint32_t none = UINT32_MAX;
-  uint32_t frequency = 0;
-  uint32_t capitalized = 0;
-  uint32_t lastCapital = none;
-  uint32_t lastOther = none;
-};
-
 // The distinct written forms of the tokens, numbered in order of their first
-// token: where each one's text is in the text buffer, and its counts.
-struct Forms {
-  WorkVector<uint32_t> texts;
-  WorkVector<FormCounts> counts;
-  size_t size() const { return texts.size(); }
-};
+// token: where each one's text is in the text buffer.
+using FormTexts = WorkVector<uint32_t>;
 
-// Open addressing over form numbers, keyed by the hash of a form's text. A
-// slot keeps the form's first bytes and length, so that most lookups compare
-// no text in the buffer.
+// Open addressing over form numbers, keyed by the hash of a form's text. The
+// first eight bytes of every form are kept beside it: they are the whole
+// text of a form shorter than eight bytes, so that most lookups compare no
+// text in the buffer.
 class FormTable {
  public:
-  explicit FormTable(const char* buffer) : buffer(buffer), slots(size_t{1} << bits) {}
+  FormTable(const char* buffer, const char* end) : buffer(buffer), end(end), slots(size_t{1} << bits, empty) {}
 
   // The number of the form with this text, after numbering it when it is new.
-  uint32_t number(uint32_t text, const TextKey& key, Forms& forms) {
+  uint32_t number(uint32_t text, const TextKey& key, FormTexts& forms) {
     const size_t mask = slots.size() - 1;
     size_t i = slotOf(key.hash);
     for (;; i = (i + 1) & mask) {
-      const Slot& slot = slots[i];
-      if (slot.form == empty) break;
-      if (slot.head == key.head && slot.length == key.length &&
-          (key.length <= 8 ||
-           std::memcmp(buffer + forms.texts[slot.form] + 8, buffer + text + 8, key.length - 8) == 0))
-        return slot.form;
+      const uint32_t f = slots[i];
+      if (f == empty) break;
+      if (heads[f] == key.head && (key.length < 8 || sameText(forms[f], text, key.length))) return f;
     }
     const uint32_t f = static_cast<uint32_t>(forms.size());
-    slots[i] = {key.head, key.length, f};
-    forms.texts.push_back(text);
-    forms.counts.emplace_back();
-    hashes.push_back(key.hash);
-    if (hashes.size() * 2 > slots.size()) grow();
+    slots[i] = f;
+    forms.push_back(text);
+    heads.push_back(key.head);
+    if (heads.size() * 10 > slots.size() * 7) grow(forms);
     return f;
   }
 
  private:
   static constexpr uint32_t empty = UINT32_MAX;
-  struct Slot {
-    uint64_t head = 0;
-    uint32_t length = 0;
-    uint32_t form = empty;
-  };
   size_t slotOf(uint64_t hash) const { return static_cast<size_t>(hash >> (64 - bits)); }
-  void grow() {
-    WorkVector<Slot> old(size_t{1} << (bits + 1));
-    old.swap(slots);
+  // Whether the text at form, which begins with the same eight bytes as the
+  // one at text, is that text of length bytes. Both lie in the buffer with a
+  // NUL after them, form before text.
+  bool sameText(uint32_t form, uint32_t text, uint32_t length) const {
+    return std::memcmp(buffer + form + 8, buffer + text + 8, length - 8) == 0 && buffer[form + length] == 0;
+  }
+  void grow(const FormTexts& forms) {
+    WorkVector<uint32_t>(size_t{1} << (bits + 1), empty).swap(slots);
     ++bits;
     const size_t mask = slots.size() - 1;
-    for (const Slot& slot : old) {
-      if (slot.form == empty) continue;
-      size_t i = slotOf(hashes[slot.form]);
-      while (slots[i].form != empty) i = (i + 1) & mask;
-      slots[i] = slot;
+    for (uint32_t f = 0; f < forms.size(); ++f) {
+      size_t i = slotOf(keyOf(buffer + forms[f], end).hash);
+      while (slots[i] != empty) i = (i + 1) & mask;
+      slots[i] = f;
     }
   }
 
   const char* buffer;
+  const char* end;
   unsigned bits = 10;
-  WorkVector<Slot> slots;
-  WorkVector<uint64_t> hashes;  // by form number
+  WorkVector<uint32_t> slots;
+  WorkVector<uint64_t> heads;  // by form number
 };
 
 // Walks the texts in token order, numbers the distinct ones and leaves every
 // token's form number in its wordType. On the way it marks in c.capitals the
 // tokens whose caseRank is 0, ranked in corpus order as caseRankOf would rank
-// them one by one, and counts every form's tokens. A form gives the same rank
-// as long as the program-wide decoder state stays as it was, and that state
-// changes at most once, so each form is ranked at most once in either state.
-Forms findForms(Corpus& c) {
+// them one by one. A form gives the same rank as long as the program-wide
+// decoder state stays as it was, and that state changes at most once, so
+// each form is ranked at most once in either state.
+FormTexts findForms(Corpus& c) {
   constexpr uint8_t unknown = 2;
-  Forms forms;
+  FormTexts forms;
   WorkVector<uint8_t> rankWhileUtf8, rankAfter;
-  FormTable table(c.textBuffer.data());
-  c.capitals.assign((size_t{c.tokenCount} + 63) / 64, 0);
   const char* buffer = c.textBuffer.data();
   const char* end = buffer + c.textBuffer.size();
+  FormTable table(buffer, end);
+  c.capitals.assign((size_t{c.tokenCount} + 63) / 64, 0);
   const bool starts = !c.textStarts.empty();
   uint32_t text = 0;
   for (uint32_t i = 0; i < c.tokenCount; ++i) {
@@ -240,16 +223,8 @@ Forms findForms(Corpus& c) {
       rankAfter.push_back(unknown);
     }
     uint8_t& known = utf8.utf8 ? rankWhileUtf8[f] : rankAfter[f];
-    if (known == unknown) known = caseRankOf(buffer + forms.texts[f]);
-    FormCounts& counts = forms.counts[f];
-    ++counts.frequency;
-    if (known == 0) {
-      c.capitals[i / 64] |= uint64_t{1} << (i % 64);
-      ++counts.capitalized;
-      counts.lastCapital = i;
-    } else {
-      counts.lastOther = i;
-    }
+    if (known == unknown) known = caseRankOf(buffer + forms[f]);
+    if (known == 0) c.capitals[i / 64] |= uint64_t{1} << (i % 64);
   }
   return forms;
 }
@@ -282,47 +257,57 @@ void appendFolded(WorkVector<char>& key, const char* text) {
 }
 
 // Numbers the groups of equal texts in sorted order: the group of every form.
-// The forms are sorted by their folded keys, folded once each, and only
-// where the analysis is case sensitive by their bytes among equal keys.
-WorkVector<uint32_t> groupForms(const Corpus& c, const Forms& forms, uint32_t* groupCount) {
+std::vector<uint32_t> groupForms(const Corpus& c, const FormTexts& forms, uint32_t* groupCount) {
   const char* buffer = c.textBuffer.data();
-  const WorkVector<uint32_t>& texts = forms.texts;
+  // Every form is folded once, into a key of the bytes of appendFolded; the
+  // keys of all forms could only in extreme texts pass the 32-bit offsets,
+  // and then the texts are compared as they are.
   WorkVector<char> keys;
-  WorkVector<uint32_t> keyStarts(forms.size() + 1);
-  for (uint32_t f = 0; f < forms.size(); ++f) {
-    if ((f & 0xFFFF) == 0) checkCancel();
-    keyStarts[f] = static_cast<uint32_t>(keys.size());
-    appendFolded(keys, buffer + texts[f]);
+  WorkVector<uint32_t> keyStarts;
+  {
+    uint64_t textBytes = 0;
+    for (const uint32_t text : forms) textBytes += std::strlen(buffer + text);
+    if (textBytes < UINT32_MAX / 4) {
+      keys.reserve(textBytes);
+      keyStarts.resize(forms.size() + 1);
+      for (uint32_t f = 0; f < forms.size(); ++f) {
+        if ((f & 0xFFFF) == 0) checkCancel();
+        keyStarts[f] = static_cast<uint32_t>(keys.size());
+        appendFolded(keys, buffer + forms[f]);
+      }
+      keyStarts[forms.size()] = static_cast<uint32_t>(keys.size());
+    }
   }
-  keyStarts[forms.size()] = static_cast<uint32_t>(keys.size());
+  const bool folded = !keyStarts.empty(), sensitive = settings.caseSensitive;
   const auto keyOf = [&](uint32_t f) {
     return std::string_view(keys.data() + keyStarts[f], keyStarts[f + 1] - keyStarts[f]);
   };
-  const bool sensitive = settings.caseSensitive;
   const auto compare = [&](uint32_t a, uint32_t b) {
-    const int folded = keyOf(a).compare(keyOf(b));
-    if (folded != 0 || !sensitive) return folded;
-    return compareBytes(buffer + texts[a], buffer + texts[b]);
+    if (!folded) return compareTexts(buffer + forms[a], buffer + forms[b]);
+    const int order = keyOf(a).compare(keyOf(b));
+    if (order != 0 || !sensitive) return order;
+    return compareBytes(buffer + forms[a], buffer + forms[b]);
   };
-  // Each form with the first eight bytes of its key as a number, which
+  // Each form with the first four bytes of its key as a number, which
   // orders most pairs without looking at the keys: no key holds a byte 0.
   struct Entry {
-    uint64_t head;
+    uint32_t head;
     uint32_t form;
   };
   WorkVector<Entry> order(forms.size());
   for (uint32_t f = 0; f < forms.size(); ++f) {
-    const std::string_view key = keyOf(f);
-    uint64_t head = 0;
-    for (size_t k = 0; k < 8; ++k) head = head << 8 | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0u);
+    uint32_t head = 0;
+    if (folded) {
+      const std::string_view key = keyOf(f);
+      for (size_t k = 0; k < 4; ++k) head = head << 8 | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0u);
+    }
     order[f] = {head, f};
   }
-  const auto before = [&](const Entry& a, const Entry& b) {
+  std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
     if (a.head != b.head) return a.head < b.head;
     return compare(a.form, b.form) < 0;
-  };
-  std::sort(order.begin(), order.end(), before);
-  WorkVector<uint32_t> groupOf(forms.size());
+  });
+  std::vector<uint32_t> groupOf(forms.size());
   uint32_t groups = 0;
   for (size_t i = 0; i < order.size(); ++i) {
     if (i > 0 && (order[i - 1].head != order[i].head || compare(order[i - 1].form, order[i].form) != 0)) ++groups;
@@ -334,66 +319,47 @@ WorkVector<uint32_t> groupForms(const Corpus& c, const Forms& forms, uint32_t* g
 
 bool capital(const Corpus& c, uint32_t i) { return c.capitals[i / 64] >> (i % 64) & 1; }
 
-// Gives every type its counts and its text, from the counts of its forms: the
-// text of its last token in positions order, which is its last token without
-// a capital, or without one its last token.
-void makeTypes(Corpus& c, const Forms& forms, const WorkVector<uint32_t>& groupOf, uint32_t groupCount) {
+// Gives every token its type and every type its counts and its text: that of
+// its last token in positions order, which is its last token without a
+// capital, or without one its last token.
+void makeTypes(Corpus& c, const FormTexts& forms, std::vector<uint32_t> groupOf, uint32_t groupCount) {
   c.types.clear();
   c.types.resize(groupCount);
   c.claims.assign(c.tokenCount, ClaimFree);
-  constexpr uint32_t none = FormCounts::none;
+  constexpr uint32_t none = UINT32_MAX;
   // The forms of the group's last token with and without a capital, kept for
   // now in the fields that get their values below.
   for (type& t : c.types) t.text = t.positions = none;
-  for (uint32_t f = 0; f < forms.size(); ++f) {
-    const FormCounts& counts = forms.counts[f];
-    type& t = c.types[groupOf[f]];
-    t.frequency += counts.frequency;
-    t.capitalized += counts.capitalized;
-    if (counts.lastCapital != none && (t.positions == none || forms.counts[t.positions].lastCapital < counts.lastCapital))
-      t.positions = f;
-    if (counts.lastOther != none && (t.text == none || forms.counts[t.text].lastOther < counts.lastOther)) t.text = f;
+  for (uint32_t i = 0; i < c.tokenCount; ++i) {
+    if ((i & 0xFFFFF) == 0) checkCancel();
+    token& tok = c.tokens[i];
+    const uint32_t form = tok.wordType;
+    type& t = c.types[groupOf[form]];
+    tok.wordType = groupOf[form];
+    ++t.frequency;
+    if (capital(c, i)) {
+      ++t.capitalized;
+      t.positions = form;
+    } else {
+      t.text = form;
+    }
   }
+  std::vector<uint32_t>().swap(groupOf);  // room for the texts
   size_t textBytes = 0;
   for (type& t : c.types) {
     if (t.text == none) t.text = t.positions;
-    textBytes += std::strlen(c.textBuffer.data() + forms.texts[t.text]) + 1;
+    textBytes += std::strlen(c.textBuffer.data() + forms[t.text]) + 1;
   }
   c.typeTexts.clear();
   c.typeTexts.reserve(textBytes);
   uint32_t first = 0;
   for (type& t : c.types) {
-    const char* text = c.textBuffer.data() + forms.texts[t.text];
+    const char* text = c.textBuffer.data() + forms[t.text];
     t.text = static_cast<uint32_t>(c.typeTexts.size());
     c.typeTexts.insert(c.typeTexts.end(), text, text + std::strlen(text) + 1);
     t.allLetters = allLettersOf(text);
     t.positions = first;
     first += t.frequency;
-  }
-}
-
-// Lists every type's tokens in c.positions, the tokens that begin with a
-// capital in corpus order and then the others, in one walk over the tokens.
-// With groupOf, every token's wordType is a form number that becomes the
-// number of its group on the way.
-void placeTokens(Corpus& c, const WorkVector<uint32_t>* groupOf) {
-  c.positions.resize(c.tokenCount);
-  // The place of every type's next token is kept meanwhile in its own
-  // fields: that of its next token with a capital in positions, that of its
-  // next other token in frequency. Both fields get their values back after.
-  for (type& t : c.types) t.frequency = t.positions + t.capitalized;
-  uint32_t* positions = c.positions.data();
-  for (uint32_t i = 0; i < c.tokenCount; ++i) {
-    if ((i & 0xFFFFF) == 0) checkCancel();
-    uint32_t tokenType = c.tokens[i].wordType;
-    if (groupOf) c.tokens[i].wordType = tokenType = (*groupOf)[tokenType];
-    type& t = c.types[tokenType];
-    uint32_t& next = capital(c, i) ? t.positions : t.frequency;
-    positions[next++] = i;
-  }
-  for (type& t : c.types) {
-    t.positions -= t.capitalized;
-    t.frequency -= t.positions;
   }
 }
 
@@ -412,17 +378,33 @@ int compareTokens(const TokenSortKey& a, const TokenSortKey& b) {
 // (group of their form, caseRank): a stable counting sort.
 void buildTypes(Corpus& c) {
   uint32_t groupCount = 0;
-  WorkVector<uint32_t> groupOf;
   {
-    const Forms forms = findForms(c);
-    groupOf = groupForms(c, forms, &groupCount);
-    makeTypes(c, forms, groupOf, groupCount);
+    const FormTexts forms = findForms(c);
+    std::vector<uint32_t> groupOf = groupForms(c, forms, &groupCount);
+    makeTypes(c, forms, std::move(groupOf), groupCount);
   }
   c.typeCount = groupCount;
-  placeTokens(c, &groupOf);
   c.averageFrequency = groupCount ? static_cast<double>(c.tokenCount) / groupCount : 0.0;
+  buildPositions(c);
 }
 
-void buildPositions(Corpus& c) { placeTokens(c, nullptr); }
+void buildPositions(Corpus& c) {
+  c.positions.resize(c.tokenCount);
+  // The place of every type's next token is kept meanwhile in its own
+  // fields: that of its next token with a capital in positions, that of its
+  // next other token in frequency. Both fields get their values back after.
+  for (type& t : c.types) t.frequency = t.positions + t.capitalized;
+  uint32_t* positions = c.positions.data();
+  for (uint32_t i = 0; i < c.tokenCount; ++i) {
+    if ((i & 0xFFFFF) == 0) checkCancel();
+    type& t = c.types[c.tokens[i].wordType];
+    uint32_t& next = capital(c, i) ? t.positions : t.frequency;
+    positions[next++] = i;
+  }
+  for (type& t : c.types) {
+    t.positions -= t.capitalized;
+    t.frequency -= t.positions;
+  }
+}
 
 }  // namespace iterlex
