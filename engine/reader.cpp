@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -25,8 +26,6 @@ namespace {
 constexpr uint64_t maxFileLength = std::numeric_limits<int32_t>::max() - 1;
 constexpr uint64_t maxTokens = std::numeric_limits<int32_t>::max() - 1;
 constexpr uint64_t maxTextBytes = std::numeric_limits<uint32_t>::max();
-
-enum ReaderState { Start, InToken, AfterDelimiter, AfterIgnored, AfterAtomic, AfterSentenceDelimiter };
 
 // What one file gave in the counting pass.
 struct FileCounts {
@@ -98,6 +97,58 @@ class Source {
   int failure = 0;
 };
 
+// The input filter as the scanner reads it, taken when a pass begins: for
+// every byte value, whether it is a token byte, a blank (white space or a
+// token delimiter) or a byte that forms a token of its own (atomic or a
+// sentence delimiter). An ignored byte is none of these.
+struct ByteKinds {
+  static constexpr uint8_t part = 1, blank = 2, atomic = 4;
+  uint8_t of[256];
+  ByteKinds() {
+    for (int b = 0; b < 256; ++b) {
+      switch (charClassOf(static_cast<unsigned char>(b))) {
+        case PartOfToken: of[b] = part; break;
+        case WhiteSpace:
+        case TokenDelimiter: of[b] = blank; break;
+        case AtomicToken:
+        case SentenceDelimiter: of[b] = atomic; break;
+        case Ignored: of[b] = 0; break;
+      }
+    }
+  }
+};
+
+// The kinds of up to 64 bytes, a bit a byte, the first byte lowest; bits
+// past the bytes are 0.
+struct KindMasks {
+  uint64_t part = 0, blank = 0, atomic = 0;
+};
+
+KindMasks kindMasks(const unsigned char* bytes, size_t count, const ByteKinds& kinds) {
+  KindMasks masks;
+  if (count == 64) {
+    constexpr uint64_t lows = 0x0101010101010101ull;
+    // Gathers the lowest bit of each of eight bytes into one byte, the first lowest.
+    constexpr uint64_t gather = 0x0102040810204080ull;
+    for (int w = 0; w < 8; ++w) {
+      const unsigned char* p = bytes + 8 * w;
+      uint64_t packed = 0;
+      for (int k = 0; k < 8; ++k) packed |= uint64_t{kinds.of[p[k]]} << (8 * k);
+      masks.part |= (((packed & lows) * gather) >> 56) << (8 * w);
+      masks.blank |= ((((packed >> 1) & lows) * gather) >> 56) << (8 * w);
+      masks.atomic |= ((((packed >> 2) & lows) * gather) >> 56) << (8 * w);
+    }
+    return masks;
+  }
+  for (size_t k = 0; k < count; ++k) {
+    const uint64_t kind = kinds.of[bytes[k]];
+    masks.part |= (kind & 1) << k;
+    masks.blank |= (kind >> 1 & 1) << k;
+    masks.atomic |= (kind >> 2) << k;
+  }
+  return masks;
+}
+
 // Counting mode: only counts.
 struct Counter {
   uint64_t tokens = 0;
@@ -107,7 +158,7 @@ struct Counter {
   bool full() const { return false; }
   void begin(int32_t pos) { start = pos; }
   void store(unsigned char) { ++chars; }
-  void storeRun(const unsigned char*, size_t count) { chars += count; }
+  void storeRun(const unsigned char*, size_t count, size_t) { chars += count; }
   void end(int32_t pos) {
     offsets.add({start, pos});
     ++tokens;
@@ -118,10 +169,20 @@ struct Counter {
 // It refuses to go past them, so a file that changed in between cannot
 // overflow anything; the caller then sees the counts differ.
 struct Storer {
-  LargeVector<token>& tokens;
-  LargeVector<char>& text;
-  LargeVector<uint32_t>& textStarts;  // empty, or one entry per token
-  TokenOffsets& offsets;
+  Storer(LargeVector<token>& tokens, LargeVector<char>& text, LargeVector<uint32_t>& textStarts, TokenOffsets& offsets)
+      : tokenLimit(tokens.size() - 1),
+        text(text.data()),
+        textSize(text.size()),
+        textStarts(textStarts.data()),
+        startsSize(textStarts.size()),
+        offsets(&offsets) {}
+
+  uint64_t tokenLimit;  // room for this many tokens
+  char* text;
+  uint64_t textSize;
+  uint32_t* textStarts;  // null, or one entry per token
+  uint64_t startsSize;
+  TokenOffsets* offsets;
   uint64_t tokenCount = 0;
   uint64_t written = 0;
   int32_t start = 0;  // of the token being read
@@ -130,22 +191,30 @@ struct Storer {
   bool full() const { return overflow; }
   void begin(int32_t pos) { start = pos; }
   void store(unsigned char b) {
-    if (written == text.size()) {
+    if (written == textSize) {
       overflow = true;
       return;
     }
     text[written++] = static_cast<char>(b);
   }
-  void storeRun(const unsigned char* bytes, size_t count) {
-    if (count > text.size() - written) {
+  // Stores count bytes; readable bytes from bytes on may be read. A short
+  // run is copied sixteen bytes at once where both sides have the room: the
+  // bytes past the run are written over by what follows.
+  void storeRun(const unsigned char* bytes, size_t count, size_t readable) {
+    if (count <= 16 && readable >= 16 && textSize - written >= 16) {
+      std::memcpy(text + written, bytes, 16);
+      written += count;
+      return;
+    }
+    if (count > textSize - written) {
       overflow = true;
       return;
     }
-    std::memcpy(text.data() + written, bytes, count);
+    std::memcpy(text + written, bytes, count);
     written += count;
   }
   void end(int32_t pos) {
-    if (tokenCount == tokens.size() - 1 || written == text.size() || !offsets.append({start, pos})) {
+    if (tokenCount == tokenLimit || written == textSize || !offsets->append({start, pos})) {
       overflow = true;
       return;
     }
@@ -153,7 +222,7 @@ struct Storer {
     ++tokenCount;
     // The next token's text begins at the next free byte, whatever was stored
     // before this one's terminator.
-    if (tokenCount < textStarts.size()) textStarts[tokenCount] = static_cast<uint32_t>(written);
+    if (tokenCount < startsSize) textStarts[tokenCount] = static_cast<uint32_t>(written);
   }
 };
 
@@ -168,83 +237,72 @@ class Scanner {
     pos = 0;
   }
 
-  // Handles the bytes from `at` up to `end` and returns where it stopped: after
-  // one byte, or after a run of bytes of a token or a run of blanks, which
-  // are taken together as handle() would take them one by one.
-  const unsigned char* handleSome(const unsigned char* at, const unsigned char* end) {
-    const CharClass first = charClassOf(*at);
-    if (first == PartOfToken) {
-      if (state != InToken) {
-        state = InToken;
-        mode.begin(offset());
-        tokenOpen = true;
+  // Handles the bytes from begin up to end as if one by one; the bytes up to
+  // limit (at least end) may be read.
+  //
+  // A block of 64 bytes at a time is classified into bit masks. What the
+  // modes are told happens only where a run of token bytes begins, where a
+  // run of blanks begins (a blank that follows a blank finds no token open)
+  // and at bytes that form tokens of their own; each run of token bytes is
+  // stored where it begins, or at the block's start when it goes on from the
+  // block before.
+  void scan(const unsigned char* begin, const unsigned char* end, const unsigned char* limit) {
+    // The mode and the state are kept in locals while the bytes are
+    // handled, since the stores of text might otherwise be taken to change them.
+    Mode mode = this->mode;
+    bool open = tokenOpen;
+    uint64_t lastPart = afterPart, lastBlank = afterBlank;
+    for (const unsigned char* block = begin; block < end; block += 64) {
+      const size_t count = std::min<size_t>(64, static_cast<size_t>(end - block));
+      const KindMasks masks = kindMasks(block, count, kinds);
+      const int64_t base = pos + (block - begin);
+      const auto offset = [&](int k) { return static_cast<int32_t>(base + k); };
+      const auto storeFrom = [&](int k) {
+        const int stop = k + std::countr_zero(~(masks.part >> k));
+        mode.storeRun(block + k, static_cast<size_t>(stop - k), static_cast<size_t>(limit - (block + k)));
+      };
+      if (lastPart & masks.part) storeFrom(0);
+      const uint64_t begins = masks.part & ~(masks.part << 1 | lastPart);
+      const uint64_t blanks = masks.blank & ~(masks.blank << 1 | lastBlank);
+      for (uint64_t events = begins | blanks | masks.atomic; events != 0; events &= events - 1) {
+        const int k = std::countr_zero(events);
+        const uint64_t bit = uint64_t{1} << k;
+        if (begins & bit) {
+          // A token begins at a token byte after anything else, even where
+          // ignored bytes come between it and an open token.
+          mode.begin(offset(k));
+          open = true;
+          storeFrom(k);
+          continue;
+        }
+        if (open) {
+          mode.end(offset(k));
+          open = false;
+        }
+        if (masks.atomic & bit) {
+          mode.begin(offset(k));
+          mode.store(block[k]);
+          mode.end(offset(k) + 1);
+        }
       }
-      const unsigned char* stop = at + 1;
-      while (stop < end && charClassOf(*stop) == PartOfToken) ++stop;
-      mode.storeRun(at, static_cast<size_t>(stop - at));
-      pos += stop - at;
-      return stop;
+      lastPart = masks.part >> (count - 1) & 1;
+      lastBlank = masks.blank >> (count - 1) & 1;
     }
-    if (first == WhiteSpace || first == TokenDelimiter) {
-      endOpenToken();
-      state = AfterDelimiter;
-      const unsigned char* stop = at + 1;
-      while (stop < end && (charClassOf(*stop) == WhiteSpace || charClassOf(*stop) == TokenDelimiter)) ++stop;
-      pos += stop - at;
-      return stop;
-    }
-    handle(*at);
-    return at + 1;
+    this->mode = mode;
+    tokenOpen = open;
+    afterPart = lastPart;
+    afterBlank = lastBlank;
+    pos += end - begin;
   }
 
-  void handle(unsigned char b) {
-    switch (charClassOf(b)) {
-      case PartOfToken:
-        if (state != InToken) {
-          state = InToken;
-          mode.begin(offset());
-          tokenOpen = true;
-        }
-        mode.store(b);
-        break;
-      case Ignored:
-        state = AfterIgnored;
-        break;
-      case AtomicToken:
-        atomic(b);
-        state = AfterAtomic;
-        break;
-      case SentenceDelimiter:
-        atomic(b);
-        state = AfterSentenceDelimiter;
-        break;
-      case WhiteSpace:
-      case TokenDelimiter:
-        endOpenToken();
-        state = AfterDelimiter;
-        break;
-    }
-    ++pos;
-  }
+  void handle(unsigned char b) { scan(&b, &b + 1, &b + 1); }
 
  private:
-  void endOpenToken() {
-    if (tokenOpen) {
-      mode.end(offset());
-      tokenOpen = false;
-    }
-  }
-  void atomic(unsigned char b) {
-    endOpenToken();
-    mode.begin(offset());
-    mode.store(b);
-    mode.end(offset() + 1);
-  }
-
-  int32_t offset() const { return static_cast<int32_t>(pos); }
-
   Mode& mode;
-  ReaderState state = Start;
+  const ByteKinds kinds;
+  // 1 when the last byte was a token byte, or a blank; kept from one file to
+  // the next, as the byte that ends a file may be either.
+  uint64_t afterPart = 0, afterBlank = 0;
   bool tokenOpen = false;
   int64_t pos = 0;  // offset of the current byte in the current file
 };
@@ -272,7 +330,9 @@ struct Scanned {
 template <class Mode>
 Scanned scanInput(Source& source, Scanner<Mode>& scanner, const Mode& mode, uint64_t limit, PassProgress& progress) {
   static constexpr size_t chunk = 1 << 16;
-  unsigned char buffer[chunk];
+  // Room past the bytes read, for copies that read sixteen bytes at once.
+  static constexpr size_t slack = 16;
+  unsigned char buffer[chunk + slack];
   Scanned scanned;
   scanner.beginFile();
   for (;;) {
@@ -282,7 +342,7 @@ Scanned scanInput(Source& source, Scanner<Mode>& scanner, const Mode& mode, uint
       scanned.tooLong = true;
       return scanned;
     }
-    for (const unsigned char* at = buffer; at < buffer + got;) at = scanner.handleSome(at, buffer + got);
+    scanner.scan(buffer, buffer + got, buffer + chunk + slack);
     scanned.length += got;
     progress.advance(got);
   }
@@ -348,7 +408,7 @@ Status countingPass(const std::vector<Input>& inputs, std::vector<FileCounts>& c
 }
 
 Status storingPass(const std::vector<Input>& inputs, const std::vector<FileCounts>& counts, Corpus& next) {
-  Storer storer{next.tokens, next.textBuffer, next.textStarts, next.offsets};
+  Storer storer(next.tokens, next.textBuffer, next.textStarts, next.offsets);
   Scanner<Storer> scanner(storer);
   uint64_t total = 0;
   for (const FileCounts& c : counts) total += c.bytes;
@@ -423,7 +483,11 @@ Status readCorpus(const std::vector<Input>& inputs) {
   sizeInSteps(next.textBuffer, charCount + tokenCount);
   sizeInSteps(next.tokens, tokenCount + 1);
   next.offsets.reserve(tokenCount, offsetBytes);
-  if (storesByteZero()) next.textStarts.assign(tokenCount, 0);
+  // Every entry but the first is written as the token before it ends.
+  if (storesByteZero()) {
+    next.textStarts.resize(tokenCount);
+    if (tokenCount) next.textStarts[0] = 0;
+  }
   {
     const ProgressSpan storing(0.4, 0.85);
     if (Status status = storingPass(inputs, counts, next); !status.ok()) return status;

@@ -69,7 +69,7 @@ uint8_t* put(uint8_t* at, const Encoded& e) {
 
 }  // namespace
 
-void TokenOffsets::Measure::add(Span span) {
+void TokenOffsets::Measure::addAny(Span span) {
   const Encoded e = encode(span, count_ % stride == 0 ? 0 : lastEnd_);
   bytes_ += sizeOf(e);
   lastEnd_ = span.end;
@@ -84,7 +84,7 @@ void TokenOffsets::reserve(uint64_t tokens, uint64_t bytes) {
   lastEnd_ = 0;
 }
 
-bool TokenOffsets::append(Span span) {
+bool TokenOffsets::appendAny(Span span) {
   const bool entry = count_ % stride == 0;
   const Encoded e = encode(span, entry ? 0 : lastEnd_);
   if (entry && count_ / stride >= entries_.size()) return false;

@@ -23,10 +23,19 @@ class TokenOffsets {
   // Counts the bytes that the spans given in turn take, for sizing.
   class Measure {
    public:
-    void add(Span span);
+    void add(Span span) {
+      if (count_ % stride != 0 && small(span, lastEnd_)) {
+        ++bytes_;
+        lastEnd_ = span.end;
+        ++count_;
+        return;
+      }
+      addAny(span);
+    }
     uint64_t bytes() const { return bytes_; }
 
    private:
+    void addAny(Span span);
     uint64_t count_ = 0;
     int32_t lastEnd_ = 0;
     uint64_t bytes_ = 0;
@@ -49,7 +58,15 @@ class TokenOffsets {
   void reserve(uint64_t tokens, uint64_t bytes);
   // Adds the span of the next token; false, adding nothing, when it does not
   // fit in what was reserved.
-  bool append(Span span);
+  bool append(Span span) {
+    if (count_ % stride != 0 && used_ < bytes_.size() && small(span, lastEnd_)) {
+      bytes_[used_++] = static_cast<uint8_t>((span.start - lastEnd_) << 5 | (span.end - span.start));
+      lastEnd_ = span.end;
+      ++count_;
+      return true;
+    }
+    return appendAny(span);
+  }
 
   uint32_t size() const { return count_; }
   Span at(uint32_t index) const { return from(index).next(); }
@@ -60,6 +77,14 @@ class TokenOffsets {
   // Every stride-th token's start is written whole, the others' from the end
   // of the token before: these are the points a cursor may begin at.
   static constexpr uint32_t stride = 64;
+
+  // Whether the span takes one byte after a token that ended at base: it
+  // begins at most three bytes after it and holds at most 31.
+  static bool small(Span span, int32_t base) {
+    return static_cast<uint64_t>(int64_t{span.start} - base) <= 3 &&
+           static_cast<uint64_t>(int64_t{span.end} - span.start) <= 31;
+  }
+  bool appendAny(Span span);
 
   LargeVector<uint8_t> bytes_;
   LargeVector<uint64_t> entries_;  // where the span of token k * stride begins in bytes_

@@ -1,8 +1,16 @@
 #include "engine/wordtypes.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
+#include <new>
 #include <numeric>
+#include <string_view>
 #include <utility>
 
 #include "engine/internal/monitor.h"
@@ -33,110 +41,279 @@ int compareTexts(const char* a, const char* b) {
   return compareBytes(a, b);
 }
 
-uint32_t hashText(const char* text, size_t* length) {
-  uint32_t h = 0x811C9DC5u;
+// The working arrays of the grouping, which are all freed before buildTypes
+// returns. A large one is mapped from the system and given back whole when
+// it is freed: taken from the ordinary allocator, it would move that
+// allocator's threshold for mapping up to its size, and later blocks below
+// that size would come from its heap, which keeps what is freed.
+template <class T>
+struct WorkAllocator {
+  using value_type = T;
+  WorkAllocator() = default;
+  template <class U>
+  WorkAllocator(const WorkAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+#if defined(__linux__)
+    if (n * sizeof(T) >= mapped) {
+      void* block = mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (block == MAP_FAILED) throw std::bad_alloc();
+      return static_cast<T*>(block);
+    }
+#endif
+    return static_cast<T*>(::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* block, std::size_t n) {
+#if defined(__linux__)
+    if (n * sizeof(T) >= mapped) {
+      munmap(block, n * sizeof(T));
+      return;
+    }
+#endif
+    ::operator delete(block);
+  }
+  template <class U>
+  bool operator==(const WorkAllocator<U>&) const {
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t mapped = std::size_t{64} << 10;
+};
+
+template <class T>
+using WorkVector = std::vector<T, WorkAllocator<T>>;
+
+// Eight bytes of the text buffer from p on as a number, the first byte lowest,
+// with 0 for the bytes at or past end.
+uint64_t loadWord(const char* p, const char* end) {
+  uint64_t word = 0;
+  const size_t available = static_cast<size_t>(end - p);
+  if constexpr (std::endian::native == std::endian::little) {
+    if (available >= 8)
+      std::memcpy(&word, p, 8);
+    else
+      std::memcpy(&word, p, available);
+  } else {
+    for (size_t k = 0; k < std::min<size_t>(8, available); ++k)
+      word |= uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
+  }
+  return word;
+}
+
+// A token's text as the form table looks it up: its first eight bytes (0 past
+// its end), its length up to its NUL and a hash of all of it.
+struct TextKey {
+  uint64_t head = 0;
+  uint64_t hash = 0;
+  uint32_t length = 0;
+};
+
+// Reads the text at text, which ends with a NUL before end, eight bytes at a time.
+TextKey keyOf(const char* text, const char* end) {
+  constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  constexpr uint64_t mix = 0x9E3779B97F4A7C15ull;
+  TextKey key;
   const char* p = text;
-  for (; *p; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 0x01000193u;
-  *length = static_cast<size_t>(p - text);
-  return h;
+  uint64_t word = loadWord(p, end);
+  // The high bit of each byte that is 0, and perhaps of bytes after the first
+  // such byte, never of one before it.
+  uint64_t zeros = (word - ones) & ~word & highs;
+  uint64_t hash = 0;
+  if (zeros == 0) {
+    key.head = word;
+    do {
+      hash = (hash ^ word) * mix;
+      hash ^= hash >> 32;
+      p += 8;
+      word = loadWord(p, end);
+      zeros = (word - ones) & ~word & highs;
+    } while (zeros == 0);
+  }
+  const unsigned inWord = static_cast<unsigned>(std::countr_zero(zeros)) / 8;  // text bytes in word
+  const uint64_t last = inWord == 0 ? 0 : word & (~uint64_t{0} >> (64 - 8 * inWord));
+  if (p == text) key.head = last;
+  key.length = static_cast<uint32_t>(p - text) + inWord;
+  hash = (hash ^ last ^ key.length) * mix;
+  key.hash = hash ^ (hash >> 29);
+  return key;
 }
 
 // The distinct written forms of the tokens, numbered in order of their first
 // token: where each one's text is in the text buffer.
-using FormTexts = std::vector<uint32_t>;
+using FormTexts = WorkVector<uint32_t>;
 
-// Open addressing over form numbers, keyed by the hash of a form's text.
+// Open addressing over form numbers, keyed by the hash of a form's text. The
+// first eight bytes of every form are kept beside it: they are the whole
+// text of a form shorter than eight bytes, so that most lookups compare no
+// text in the buffer.
 class FormTable {
  public:
-  explicit FormTable(const char* buffer) : buffer(buffer), slots(1024, empty) {}
+  FormTable(const char* buffer, const char* end) : buffer(buffer), end(end), slots(size_t{1} << bits, empty) {}
 
   // The number of the form with this text, after numbering it when it is new.
-  uint32_t number(uint32_t text, uint32_t hash, FormTexts& forms) {
-    size_t i = slotOf(hash, slots.size());
-    for (; slots[i] != empty; i = (i + 1) & (slots.size() - 1)) {
+  uint32_t number(uint32_t text, const TextKey& key, FormTexts& forms) {
+    const size_t mask = slots.size() - 1;
+    size_t i = slotOf(key.hash);
+    for (;; i = (i + 1) & mask) {
       const uint32_t f = slots[i];
-      if (hashes[f] == hash && std::strcmp(buffer + forms[f], buffer + text) == 0) return f;
+      if (f == empty) break;
+      if (heads[f] == key.head && (key.length < 8 || sameText(forms[f], text, key.length))) return f;
     }
     const uint32_t f = static_cast<uint32_t>(forms.size());
     slots[i] = f;
     forms.push_back(text);
-    hashes.push_back(hash);
-    if (hashes.size() * 10 > slots.size() * 7) grow();
+    heads.push_back(key.head);
+    if (heads.size() * 10 > slots.size() * 7) grow(forms);
     return f;
   }
 
  private:
   static constexpr uint32_t empty = UINT32_MAX;
-  static size_t slotOf(uint32_t hash, size_t size) {
-    return static_cast<size_t>(uint64_t{hash} * 0x9E3779B97F4A7C15ull >> 17) & (size - 1);
+  size_t slotOf(uint64_t hash) const { return static_cast<size_t>(hash >> (64 - bits)); }
+  // Whether the text at form, which begins with the same eight bytes as the
+  // one at text, is that text of length bytes. Both lie in the buffer with a
+  // NUL after them, form before text.
+  bool sameText(uint32_t form, uint32_t text, uint32_t length) const {
+    return std::memcmp(buffer + form + 8, buffer + text + 8, length - 8) == 0 && buffer[form + length] == 0;
   }
-  void grow() {
-    std::vector<uint32_t> grown(slots.size() * 2, empty);
-    for (uint32_t f = 0; f < hashes.size(); ++f) {
-      size_t i = slotOf(hashes[f], grown.size());
-      while (grown[i] != empty) i = (i + 1) & (grown.size() - 1);
-      grown[i] = f;
+  void grow(const FormTexts& forms) {
+    WorkVector<uint32_t>(size_t{1} << (bits + 1), empty).swap(slots);
+    ++bits;
+    const size_t mask = slots.size() - 1;
+    for (uint32_t f = 0; f < forms.size(); ++f) {
+      size_t i = slotOf(keyOf(buffer + forms[f], end).hash);
+      while (slots[i] != empty) i = (i + 1) & mask;
+      slots[i] = f;
     }
-    slots.swap(grown);
   }
 
   const char* buffer;
-  std::vector<uint32_t> slots;
-  std::vector<uint32_t> hashes;  // by form number
+  const char* end;
+  unsigned bits = 10;
+  WorkVector<uint32_t> slots;
+  WorkVector<uint64_t> heads;  // by form number
 };
 
 // Walks the texts in token order, numbers the distinct ones and leaves every
-// token's form number in its wordType.
+// token's form number in its wordType. On the way it marks in c.capitals the
+// tokens whose caseRank is 0, ranked in corpus order as caseRankOf would rank
+// them one by one. A form gives the same rank as long as the program-wide
+// decoder state stays as it was, and that state changes at most once, so
+// each form is ranked at most once in either state.
 FormTexts findForms(Corpus& c) {
+  constexpr uint8_t unknown = 2;
   FormTexts forms;
-  FormTable table(c.textBuffer.data());
+  WorkVector<uint8_t> rankWhileUtf8, rankAfter;
+  const char* buffer = c.textBuffer.data();
+  const char* end = buffer + c.textBuffer.size();
+  FormTable table(buffer, end);
+  c.capitals.assign((size_t{c.tokenCount} + 63) / 64, 0);
   const bool starts = !c.textStarts.empty();
   uint32_t text = 0;
   for (uint32_t i = 0; i < c.tokenCount; ++i) {
     if ((i & 0xFFFF) == 0) checkpoint(0.6 * i / c.tokenCount);
     if (starts) text = c.textStarts[i];
-    size_t length = 0;
-    const uint32_t hash = hashText(c.textBuffer.data() + text, &length);
-    c.tokens[i].wordType = table.number(text, hash, forms);
-    text += static_cast<uint32_t>(length + 1);
+    const TextKey key = keyOf(buffer + text, end);
+    const uint32_t f = table.number(text, key, forms);
+    c.tokens[i].wordType = f;
+    text += key.length + 1;
+    if (f == rankWhileUtf8.size()) {
+      rankWhileUtf8.push_back(unknown);
+      rankAfter.push_back(unknown);
+    }
+    uint8_t& known = utf8.utf8 ? rankWhileUtf8[f] : rankAfter[f];
+    if (known == unknown) known = caseRankOf(buffer + forms[f]);
+    if (known == 0) c.capitals[i / 64] |= uint64_t{1} << (i % 64);
   }
   return forms;
 }
 
-// Marks in c.capitals the tokens whose caseRank is 0, ranked in corpus order
-// as caseRankOf would rank them one by one. A form gives the same rank as long
-// as the program-wide decoder state stays as it was, and that state changes
-// at most once, so each form is ranked at most once in either state.
-void rankTokens(Corpus& c, const FormTexts& forms) {
-  constexpr uint8_t unknown = 2;
-  std::vector<uint8_t> rankWhileUtf8(forms.size(), unknown), rankAfter(forms.size(), unknown);
-  c.capitals.assign((size_t{c.tokenCount} + 63) / 64, 0);
-  for (uint32_t i = 0; i < c.tokenCount; ++i) {
-    if ((i & 0xFFFFF) == 0) checkCancel();
-    const uint32_t f = c.tokens[i].wordType;
-    uint8_t& known = utf8.utf8 ? rankWhileUtf8[f] : rankAfter[f];
-    if (known == unknown) known = caseRankOf(c.textBuffer.data() + forms[f]);
-    if (known == 0) c.capitals[i / 64] |= uint64_t{1} << (i % 64);
+// Appends the code point c to key so that keys compare byte by byte as
+// their code points do: the pattern of UTF-8, carried on to six bytes for
+// values up to 0x7FFFFFFF, keeps the order of the values, and no value's bytes
+// begin those of another.
+void appendOrdered(WorkVector<char>& key, int32_t c) {
+  const uint32_t value = static_cast<uint32_t>(c);
+  if (value < 0x80) {
+    key.push_back(static_cast<char>(value));
+    return;
   }
+  const int more = value < 0x800 ? 1 : value < 0x10000 ? 2 : value < 0x200000 ? 3 : value < 0x4000000 ? 4 : 5;
+  static constexpr uint8_t leads[] = {0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
+  key.push_back(static_cast<char>(leads[more] | value >> (6 * more)));
+  for (int k = more - 1; k >= 0; --k) key.push_back(static_cast<char>(0x80 | (value >> (6 * k) & 0x3F)));
+}
+
+// Appends the text under full case folding, as compareFolded reads it, in
+// the bytes of appendOrdered: two such keys compare as compareFolded
+// compares their texts. An ASCII byte only lowers A to Z, as there.
+void appendFolded(WorkVector<char>& key, const char* text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  for (; *p != 0 && *p < 0x80; ++p) key.push_back(static_cast<char>(*p >= 'A' && *p <= 'Z' ? *p + 32 : *p));
+  if (*p == 0) return;
+  mcharfolded rest(reinterpret_cast<const char*>(p));
+  for (int32_t c; (c = rest.foldedNext()) != 0;) appendOrdered(key, c);
 }
 
 // Numbers the groups of equal texts in sorted order: the group of every form.
 std::vector<uint32_t> groupForms(const Corpus& c, const FormTexts& forms, uint32_t* groupCount) {
   const char* buffer = c.textBuffer.data();
-  std::vector<uint32_t> groupOf(forms.size());
+  // Every form is folded once, into a key of the bytes of appendFolded; the
+  // keys of all forms could only in extreme texts pass the 32-bit offsets,
+  // and then the texts are compared as they are.
+  WorkVector<char> keys;
+  WorkVector<uint32_t> keyStarts;
   {
-    std::vector<uint32_t> order(forms.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-      return compareTexts(buffer + forms[a], buffer + forms[b]) < 0;
-    });
-    uint32_t groups = 0;
-    for (size_t i = 0; i < order.size(); ++i) {
-      if (i > 0 && compareTexts(buffer + forms[order[i - 1]], buffer + forms[order[i]]) != 0) ++groups;
-      groupOf[order[i]] = groups;
+    uint64_t textBytes = 0;
+    for (const uint32_t text : forms) textBytes += std::strlen(buffer + text);
+    if (textBytes < UINT32_MAX / 4) {
+      keys.reserve(textBytes);
+      keyStarts.resize(forms.size() + 1);
+      for (uint32_t f = 0; f < forms.size(); ++f) {
+        if ((f & 0xFFFF) == 0) checkCancel();
+        keyStarts[f] = static_cast<uint32_t>(keys.size());
+        appendFolded(keys, buffer + forms[f]);
+      }
+      keyStarts[forms.size()] = static_cast<uint32_t>(keys.size());
     }
-    *groupCount = order.empty() ? 0 : groups + 1;
   }
+  const bool folded = !keyStarts.empty(), sensitive = settings.caseSensitive;
+  const auto keyOf = [&](uint32_t f) {
+    return std::string_view(keys.data() + keyStarts[f], keyStarts[f + 1] - keyStarts[f]);
+  };
+  const auto compare = [&](uint32_t a, uint32_t b) {
+    if (!folded) return compareTexts(buffer + forms[a], buffer + forms[b]);
+    const int order = keyOf(a).compare(keyOf(b));
+    if (order != 0 || !sensitive) return order;
+    return compareBytes(buffer + forms[a], buffer + forms[b]);
+  };
+  // Each form with the first four bytes of its key as a number, which
+  // orders most pairs without looking at the keys: no key holds a byte 0.
+  struct Entry {
+    uint32_t head;
+    uint32_t form;
+  };
+  WorkVector<Entry> order(forms.size());
+  for (uint32_t f = 0; f < forms.size(); ++f) {
+    uint32_t head = 0;
+    if (folded) {
+      const std::string_view key = keyOf(f);
+      for (size_t k = 0; k < 4; ++k) head = head << 8 | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0u);
+    }
+    order[f] = {head, f};
+  }
+  std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
+    if (a.head != b.head) return a.head < b.head;
+    return compare(a.form, b.form) < 0;
+  });
+  std::vector<uint32_t> groupOf(forms.size());
+  uint32_t groups = 0;
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (i > 0 && (order[i - 1].head != order[i].head || compare(order[i - 1].form, order[i].form) != 0)) ++groups;
+    groupOf[order[i].form] = groups;
+  }
+  *groupCount = order.empty() ? 0 : groups + 1;
   return groupOf;
 }
 
@@ -203,7 +380,6 @@ void buildTypes(Corpus& c) {
   uint32_t groupCount = 0;
   {
     const FormTexts forms = findForms(c);
-    rankTokens(c, forms);
     std::vector<uint32_t> groupOf = groupForms(c, forms, &groupCount);
     makeTypes(c, forms, std::move(groupOf), groupCount);
   }
@@ -214,16 +390,21 @@ void buildTypes(Corpus& c) {
 
 void buildPositions(Corpus& c) {
   c.positions.resize(c.tokenCount);
-  // First the tokens that begin with a capital, then the others. Each type's
-  // own field is the place of its next token meanwhile: after the first
-  // round it has passed the type's capitals, after the second all its tokens.
-  for (bool capitals : {true, false}) {
-    for (uint32_t i = 0; i < c.tokenCount; ++i) {
-      if ((i & 0xFFFFF) == 0) checkCancel();
-      if (capital(c, i) == capitals) c.positions[c.types[c.tokens[i].wordType].positions++] = i;
-    }
+  // The place of every type's next token is kept meanwhile in its own
+  // fields: that of its next token with a capital in positions, that of its
+  // next other token in frequency. Both fields get their values back after.
+  for (type& t : c.types) t.frequency = t.positions + t.capitalized;
+  uint32_t* positions = c.positions.data();
+  for (uint32_t i = 0; i < c.tokenCount; ++i) {
+    if ((i & 0xFFFFF) == 0) checkCancel();
+    type& t = c.types[c.tokens[i].wordType];
+    uint32_t& next = capital(c, i) ? t.positions : t.frequency;
+    positions[next++] = i;
   }
-  for (type& t : c.types) t.positions -= t.frequency;
+  for (type& t : c.types) {
+    t.positions -= t.capitalized;
+    t.frequency -= t.positions;
+  }
 }
 
 }  // namespace iterlex

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <utility>
 
 #include "engine/charclass.h"
 #include "engine/corpus.h"
 #include "engine/tokenoffsets.h"
+#include "engine/utf8func.h"
+#include "tests/reference_corpus.h"
 #include "tests/test_support.h"
 
 namespace iterlex {
@@ -159,6 +162,64 @@ TEST_F(ReaderTest, AStoredZeroByteShortensItsTokenOnly) {
     std::vector<std::string> typeTexts;
     for (uint32_t i = 0; i < corpus.tokenCount; ++i) typeTexts.emplace_back(typeText(corpus.tokens[i]));
     EXPECT_EQ(typeTexts, c.texts) << int(c.zero);
+  }
+}
+
+// Files longer than the blocks the reader takes at once, under filters that
+// give any class to the bytes the text is made of, read as the reference's
+// plain state machine reads them byte by byte: the same tokens and spans,
+// the same texts as they come out in the types, the same types in the same
+// order with the same positions. Tokens and runs of blanks or ignored bytes
+// cross every kind of boundary, and some tokens are long.
+TEST_F(ReaderTest, LongFilesReadAsTheReferenceReadsThem) {
+  std::mt19937 random(20261217);
+  const std::vector<std::string> separators = {" ", " ", " ", "  ", ", ", ". ", "\\", "\r\n", "\0"s, "\n\n\t", "-"};
+  const std::string letters = "abcABC\xC3\xA9\xFF";
+  for (int round = 0; round < 8; ++round) {
+    resetInputFilter();
+    if (round > 0) {
+      for (unsigned char b : {' ', ',', '.', '\\', '\r', '\n', '\0', 'c', '-', '\xFF'})
+        if (random() % 3 == 0)
+          for (unsigned steps = random() % 6; steps > 0; --steps) nextCharClass(b);
+    }
+    std::vector<std::string> texts, names;
+    for (int f = 0, files = 1 + static_cast<int>(random() % 3); f < files; ++f) {
+      std::string text;
+      const size_t length = random() % 4 == 0 ? random() % 200 : 60000 + random() % 90000;
+      while (text.size() < length) {
+        const size_t word = random() % 50 == 0 ? 17 + random() % 300 : 1 + random() % 12;
+        for (size_t k = 0; k < word; ++k) text += letters[random() % letters.size()];
+        text += separators[random() % separators.size()];
+      }
+      texts.push_back(text);
+      std::string name = "f";
+      name += std::to_string(f);
+      names.push_back(dir.write(name + ".txt", text));
+    }
+    reference::ByteClasses classes;
+    for (int b = 0; b < 256; ++b) classes[b] = static_cast<reference::ByteClass>(charClassOf(static_cast<unsigned char>(b)));
+    bool referenceUtf8 = true;
+    const reference::Corpus want = reference::readCorpus(texts, classes, false, referenceUtf8);
+    utf8.utf8 = 1;
+    ASSERT_TRUE(readCorpus(names).ok()) << round;
+
+    ASSERT_EQ(corpus.tokenCount, want.tokens.size()) << round;
+    EXPECT_EQ(corpus.charCount, want.charCount) << round;
+    for (uint32_t f = 0; f <= corpus.fileCount; ++f)
+      EXPECT_EQ(corpus.indexOf(corpus.files[f].firstToken), want.fileFirst[f]) << round;
+    TokenOffsets::Cursor spans = corpus.offsets.from(0);
+    for (uint32_t i = 0; i < corpus.tokenCount; ++i) {
+      const TokenOffsets::Span span = spans.next();
+      ASSERT_EQ(span, (TokenOffsets::Span{want.tokens[i].start, want.tokens[i].end})) << round << " " << i;
+      ASSERT_EQ(corpus.tokens[i].wordType, want.tokens[i].type) << round << " " << i;
+    }
+    ASSERT_EQ(corpus.typeCount, want.types.size()) << round;
+    for (uint32_t t = 0; t < corpus.typeCount; ++t) {
+      const type& got = corpus.types[t];
+      ASSERT_EQ(typeText(got), want.types[t].text) << round << " " << t;
+      const uint32_t* positions = corpus.positionsOf(got);
+      ASSERT_EQ(std::vector<uint32_t>(positions, positions + got.frequency), want.types[t].positions) << round << " " << t;
+    }
   }
 }
 

@@ -109,7 +109,13 @@ TEST(AllLettersTest, EveryCharacterMustBeALetter) {
 // standard sort, in both settings of case sensitivity.
 TEST_F(WordTypesTest, PositionsFollowCompareTokens) {
   const std::vector<std::string> words = {"the", "The", "THE", "stra\xC3\x9F" "e", "STRASSE", "Strasse", "\xE2\x84\xAA",
-                                          "k", "K", "\xC3\x89t\xC3\xA9", "\xC3\xA9T\xC3\xA9", "x", "a1", "A1", ",", "1"};
+                                          "k", "K", "\xC3\x89t\xC3\xA9", "\xC3\xA9T\xC3\xA9", "x", "a1", "A1", ",", "1",
+                                          // Folds to more than one character, or is folded to from one.
+                                          "ss", "\xC3\x9F", "\xE1\xBA\x9E", "\xC4\xB0", "i\xCC\x87", "\xEF\xAC\x80", "ff",
+                                          // The largest values a text may decode to, and ASCII after them.
+                                          "\xEF\xBF\xBF", "\xF4\x8F\xBF\xBF", "\xF7\xBF\xBF\xBF", "\xFD\xBF\xBF\xBF\xBF\xBF" "a",
+                                          "\xFD\xBF\xBF\xBF\xBF\xBF", "\xDF\xBF", "\x7F", "a\xFF",
+                                          "\xF8\x88\x80\x80\x80", "\xFB\xBF\xBF\xBF\xBF"};
   std::mt19937 random(11);
   for (bool sensitive : {false, true}) {
     std::string text;
