@@ -263,6 +263,9 @@ LargeVector<RankedPhrase> PhraseRanking::groupHeads(const std::vector<PassCounts
     if ((first & 0xFFF) == 0) checkpoint(static_cast<double>(first) / groups.size());
     uint32_t last = first;
     while (last + 1 < groups.size() && groups[last + 1].start == groups[first].start) ++last;
+    // The sentence lengths of the groups ahead lie anywhere: ask for them early.
+    if (!sentenceByRank.empty() && last + 16 < groups.size())
+      __builtin_prefetch(sentenceByRank.data() + groups[last + 16].firstRank);
     const uint32_t count = last - first + 1;
     const size_t chainLength = earlierCounts.size();
     std::vector<RankedPhrase>& best = scratchBest;
