@@ -34,26 +34,18 @@ class RankCounts {
 
 }  // namespace
 
-template <class Term>
-void TokenSums::build(const Corpus& c, Term term) {
-  tokens = c.tokens.data();
-  lastFrom = UINT32_MAX;
-  terms.resize(c.typeCount);
-  for (uint32_t t = 0; t < c.typeCount; ++t) terms[t] = static_cast<int64_t>(std::ceil(term(t) * scale));
-  const uint32_t n = c.tokenCount;
-  prefix.resize(size_t{n} / block + 1);
-  int64_t sum = 0;
-  for (uint32_t i = 0; i < n; ++i) {
-    if ((i & 0xFFFF) == 0) checkCancel();
-    if (i % block == 0) prefix[i / block] = sum;
-    sum += terms[tokens[i].wordType];
-  }
-  if (n % block == 0) prefix[n / block] = sum;
-}
-
 int64_t TokenSums::before(uint32_t i) const {
-  int64_t sum = prefix[i / block];
-  for (uint32_t k = i / block * block; k < i; ++k) sum += terms[tokens[k].wordType];
+  // From the kept sum nearer to i: the one at the end of i's block, when it
+  // is kept, less the terms from i on, or the one at its start plus those
+  // before i. Whole numbers: either way the same sum.
+  const uint32_t low = i / block * block, high = low + block;
+  if (i - low > block / 2 && high <= count) {
+    int64_t sum = prefix[high / block];
+    for (uint32_t k = i; k < high; ++k) sum -= terms[tokens[k].wordType];
+    return sum;
+  }
+  int64_t sum = prefix[low / block];
+  for (uint32_t k = low; k < i; ++k) sum += terms[tokens[k].wordType];
   return sum;
 }
 

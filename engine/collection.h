@@ -8,12 +8,14 @@
 // word, the leftmost of equals), then in the order of discovery.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/corpus.h"
 #include "engine/discovery.h"
+#include "engine/internal/monitor.h"
 #include "engine/weights.h"
 
 namespace iterlex {
@@ -45,12 +47,31 @@ class TokenSums {
   int64_t sum(uint32_t from, uint32_t to) const;
   int64_t before(uint32_t i) const;
   const token* tokens = nullptr;
+  uint32_t count = 0;  // tokens
   // The last start of a long sum, and the sum before it.
   mutable uint32_t lastFrom = UINT32_MAX;
   mutable int64_t beforeLastFrom = 0;
   std::vector<int64_t> terms;   // by type: its rounded term
   LargeVector<int64_t> prefix;  // the sum of the rounded terms before token k * block
 };
+
+template <class Term>
+void TokenSums::build(const Corpus& c, Term term) {
+  tokens = c.tokens.data();
+  lastFrom = UINT32_MAX;
+  terms.resize(c.typeCount);
+  for (uint32_t t = 0; t < c.typeCount; ++t) terms[t] = static_cast<int64_t>(std::ceil(term(t) * scale));
+  const uint32_t n = c.tokenCount;
+  count = n;
+  prefix.resize(size_t{n} / block + 1);
+  int64_t sum = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    if ((i & 0xFFFF) == 0) checkCancel();
+    if (i % block == 0) prefix[i / block] = sum;
+    sum += terms[tokens[i].wordType];
+  }
+  if (n % block == 0) prefix[n / block] = sum;
+}
 
 // One phrase and where it stands in a pass.
 struct RankedPhrase {
