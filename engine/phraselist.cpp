@@ -78,9 +78,11 @@ void writeTableHead(std::FILE* out, PhraseColumns columns) {
 
 std::vector<ListedPhrase> listedPhrases(bool morphs) {
   std::vector<ListedPhrase> rows;
+  rows.reserve(listedPhraseCount());
+  std::string words;  // one buffer for the bytes of every row's words
   for (const phrase& p : corpus.phrases) {
     if (!isListed(p)) continue;
-    std::string words;
+    words.clear();
     for (int32_t i = 0; i < p.length; ++i) {
       if (i > 0 && !morphs) words += ' ';
       words += typeText(p.tokens[i]);
