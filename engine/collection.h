@@ -42,7 +42,8 @@ class TokenSums {
   static constexpr double scale = 16777216.0;
   // A token's term depends on its type alone, so the terms are kept by type
   // and the sums only for every block-th token: a sixteenth of the memory of
-  // a sum for every token, for at most 2 * block terms added to a sum.
+  // a sum for every token, for at most block / 2 terms added to or taken
+  // from a kept sum at each end of a stretch.
   static constexpr uint32_t block = 16;
   int64_t sum(uint32_t from, uint32_t to) const;
   int64_t before(uint32_t i) const;
