@@ -12,7 +12,7 @@ namespace iterlex {
 // Allocates large blocks aligned to huge pages and asks the system to back
 // them with huge pages where it can: a run then takes a few hundred page
 // faults instead of tens of thousands, and fewer misses in address
-// translation. Small blocks come from the ordinary allocator.
+// translation. Blocks under a megabyte come from the ordinary allocator.
 void* allocateLarge(std::size_t bytes);
 void freeLarge(void* block, std::size_t bytes);
 // Gives the system back the freed blocks kept for reuse; a run calls it when
