@@ -43,19 +43,24 @@ namespace {
 // it does not need.
 class Blocks {
  public:
-  void* take(std::size_t size) {
+  // A block of size bytes (a multiple of a huge page) for bytes bytes.
+  void* take(std::size_t size, std::size_t bytes) {
     const std::lock_guard<std::mutex> lock(mutex);
     std::size_t best = kept.size();
     for (std::size_t k = 0; k < kept.size(); ++k)
       if (kept[k].size >= size && (best == kept.size() || kept[k].size < kept[best].size)) best = k;
+    void* block;
     if (best == kept.size()) {
       releaseLocked();
-      return map(size);
+      block = map(size);
+    } else {
+      const Block reused = kept[best];
+      kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(best));
+      if (reused.size > size) munmap(static_cast<char*>(reused.at) + size, reused.size - size);
+      block = reused.at;
     }
-    const Block block = kept[best];
-    kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(best));
-    if (block.size > size) munmap(static_cast<char*>(block.at) + size, block.size - size);
-    return block.at;
+    advise(block, size, bytes);
+    return block;
   }
 
   void give(void* at, std::size_t size) {
@@ -88,11 +93,21 @@ class Blocks {
     if (aligned > at) munmap(mapped, aligned - at);
     if (const std::size_t tail = hugePage - (aligned - at); tail > 0)
       munmap(reinterpret_cast<void*>(aligned + size), tail);
-    void* block = reinterpret_cast<void*>(aligned);
-#if defined(MADV_HUGEPAGE)
-    madvise(block, size, MADV_HUGEPAGE);  // a hint: without huge pages all still works
+    return reinterpret_cast<void*>(aligned);
+  }
+
+  // Asks for huge pages where the block's bytes fill them, and for small
+  // pages in a last huge page that they would leave mostly empty, since a
+  // huge page is all in memory as soon as one byte of it is used. Only
+  // hints: without huge pages all still works.
+  static void advise([[maybe_unused]] void* block, [[maybe_unused]] std::size_t size,
+                     [[maybe_unused]] std::size_t bytes) {
+#if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
+    std::size_t huge = size;
+    if (size - bytes > hugePage / 2) huge = size - hugePage;
+    if (huge > 0) madvise(block, huge, MADV_HUGEPAGE);
+    if (huge < size) madvise(static_cast<char*>(block) + huge, size - huge, MADV_NOHUGEPAGE);
 #endif
-    return block;
   }
 
   void releaseLocked() {
@@ -113,7 +128,7 @@ Blocks& blocks() {
 
 void* allocateLarge(std::size_t bytes) {
   if (bytes < smallest) return ::operator new(bytes);
-  return blocks().take(rounded(bytes));
+  return blocks().take(rounded(bytes), bytes);
 }
 
 void freeLarge(void* block, std::size_t bytes) {
@@ -124,6 +139,24 @@ void freeLarge(void* block, std::size_t bytes) {
 }
 
 void releaseLargeBlocks() { blocks().release(); }
+
+namespace {
+constexpr std::size_t mappedFrom = std::size_t{64} << 10;
+}  // namespace
+
+void* allocateMapped(std::size_t bytes) {
+  if (bytes < mappedFrom) return ::operator new(bytes);
+  void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) throw std::bad_alloc();
+  return block;
+}
+
+void freeMapped(void* block, std::size_t bytes) {
+  if (bytes < mappedFrom)
+    ::operator delete(block);
+  else
+    munmap(block, bytes);
+}
 
 #else
 
@@ -142,6 +175,10 @@ void freeLarge(void* block, std::size_t bytes) {
 }
 
 void releaseLargeBlocks() {}
+
+void* allocateMapped(std::size_t bytes) { return ::operator new(bytes); }
+
+void freeMapped(void* block, std::size_t) { ::operator delete(block); }
 
 #endif
 

@@ -12,7 +12,9 @@ namespace iterlex {
 // Allocates large blocks aligned to huge pages and asks the system to back
 // them with huge pages where it can: a run then takes a few hundred page
 // faults instead of tens of thousands, and fewer misses in address
-// translation. Blocks under a megabyte come from the ordinary allocator.
+// translation. A last huge page that a block would fill less than half gets
+// small pages, so that only what is used of it takes memory. Blocks under a
+// megabyte come from the ordinary allocator.
 void* allocateLarge(std::size_t bytes);
 void freeLarge(void* block, std::size_t bytes);
 // Gives the system back the freed blocks kept for reuse; a run calls it when
@@ -50,5 +52,35 @@ struct LargeAllocator {
 
 template <class T>
 using LargeVector = std::vector<T, LargeAllocator<T>>;
+
+// Allocates a block of 64 KiB or more straight from the system and gives it
+// back whole when it is freed; smaller ones come from the ordinary allocator.
+// For arrays that grow as they are filled and are freed soon after: taken
+// from the ordinary allocator, a large one would move that allocator's
+// threshold for mapping up to its size, and later blocks below that size
+// would come from its heap, which keeps what is freed, so that every step of
+// a growing array would stay in memory.
+void* allocateMapped(std::size_t bytes);
+void freeMapped(void* block, std::size_t bytes);
+
+template <class T>
+struct MappedAllocator {
+  using value_type = T;
+  MappedAllocator() = default;
+  template <class U>
+  MappedAllocator(const MappedAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(allocateMapped(n * sizeof(T)));
+  }
+  void deallocate(T* block, std::size_t n) { freeMapped(block, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const MappedAllocator<U>&) const {
+    return true;
+  }
+};
+
+template <class T>
+using MappedVector = std::vector<T, MappedAllocator<T>>;
 
 }  // namespace iterlex

@@ -89,8 +89,10 @@ Status readInput(const std::vector<Input>& inputs, bool morphs, const RunFiles& 
 void analyse(std::vector<double>& similarities) {
   enterStage(RunStage::FindingPhrases);
   corpus.hasPhraseTable = true;
-  // The positions are not needed until the claims: they make room for the index.
+  // The positions are not needed until the claims, nor the claim states
+  // until the final marking: they make room for the index.
   LargeVector<uint32_t>().swap(corpus.positions);
+  LargeVector<uint8_t>().swap(corpus.claims);
   // A run of words repeats only where none of its words occurs once: when
   // every word occurs once, discovery only counts the sentences.
   RunIndex index;

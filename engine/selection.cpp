@@ -192,15 +192,17 @@ class Pass {
         runsByFile(c.fileCount, 0),
         runStamp(c.fileCount, 0) {}
 
+  // A phrase that claimed, with what the figures and the next pass keep of it.
   struct Claim {
-    RankedPhrase phrase;
+    double weight;
+    uint32_t group, length, anchor, frequency;
     uint32_t count;
     uint32_t firstClaimed;  // where its occurrences begin in claimedStarts
   };
   // The starts of the occurrences the phrases claimed, phrase after phrase.
-  std::vector<uint32_t> claimedStarts;
+  MappedVector<uint32_t> claimedStarts;
   // Runs the pass; returns the phrases that claimed, in order.
-  std::vector<Claim> run(const std::vector<PassCounts>& earlierCounts);
+  MappedVector<Claim> run(const std::vector<PassCounts>& earlierCounts);
   void leaveUnmatched() const;
 
  private:
@@ -432,7 +434,7 @@ void Pass::queueNext(const RankedPhrase& p, const std::vector<PassCounts>& earli
   waiting.push(next);
 }
 
-std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts) {
+MappedVector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts) {
   // In the first pass the groups take their turns by a bound of their
   // weights, and only those whose text is still free when their turn comes
   // are weighed: a group's turn comes before any phrase lighter than its
@@ -475,7 +477,7 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
   auto heavier = [&](const RankedPhrase& a, const RankedPhrase& b) { return ranking.heavier(a, b); };
   std::sort(heads.begin(), heads.end(), heavier);
 
-  std::vector<Claim> claims;
+  MappedVector<Claim> claims;
   size_t nextHead = 0, nextBound = 0;
   // sorted[nextBound ..] are the next bounds, in order; the bounds of the
   // next share are those of shareOrder[shareStarts[share] ..].
@@ -558,7 +560,7 @@ std::vector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts)
     }
     const auto firstClaimed = static_cast<uint32_t>(claimedStarts.size());
     if (const uint32_t count = claim(p)) {
-      claims.push_back({p, count, firstClaimed});
+      claims.push_back({p.weight, p.group, p.length, p.anchor, p.frequency, count, firstClaimed});
       claimedStarts.insert(claimedStarts.end(), taken.begin(), taken.end());
     }
     queueNext(p, earlierCounts);
@@ -624,6 +626,7 @@ SelectedPhrases selectPhrases(const RunIndex& index, const LargeVector<PhraseGro
   SelectedPhrases selected;
   if (!corpus.hasPhraseTable) return selected;
   if (groups.empty()) {  // nothing can claim: every pass leaves every token free
+    corpus.claims.assign(corpus.tokenCount, ClaimFree);
     if (settings.passes > 0) countUnmatched();
     return selected;
   }
@@ -647,7 +650,8 @@ SelectedPhrases selectPhrases(const RunIndex& index, const LargeVector<PhraseGro
     const ProgressSpan passSpan(static_cast<double>(pass) / settings.passes,
                                 static_cast<double>(pass + 1) / settings.passes);
     Pass current(c, index, groups, ranking, sentences, test, perFile);
-    const std::vector<Pass::Claim> claims = current.run(counts);
+    const MappedVector<Pass::Claim> claims = current.run(counts);
+    releaseLargeBlocks();  // what the pass freed, its bounds above all, is not held on
     if (finalTakesLastPass && pass + 1 == settings.passes) {
       selected.claimed = std::move(current.claimedStarts);
       for (const Pass::Claim& claim : claims) selected.claimedFrom.push_back(claim.firstClaimed);
@@ -658,20 +662,21 @@ SelectedPhrases selectPhrases(const RunIndex& index, const LargeVector<PhraseGro
       // The next pass weighs with the counts of this one.
       PassCounts passCounts;
       for (const Pass::Claim& claim : claims)
-        passCounts[phraseKey(groups[claim.phrase.group].start, claim.phrase.length)] = claim.count;
+        passCounts[phraseKey(groups[claim.group].start, claim.length)] = claim.count;
       counts.push_back(std::move(passCounts));
       continue;
     }
     corpus.phrases.reserve(claims.size());
+    selected.groupOfPhrase.reserve(claims.size());
     for (const Pass::Claim& claim : claims) {
-      selected.groupOfPhrase.push_back(claim.phrase.group);
+      selected.groupOfPhrase.push_back(claim.group);
       phrase& p = corpus.phrases.emplace_back();
-      p.tokens = &corpus.tokens[groups[claim.phrase.group].start];
-      p.anchor = static_cast<int32_t>(claim.phrase.anchor);
-      p.length = static_cast<int32_t>(claim.phrase.length);
-      p.frequency = claim.phrase.frequency;
+      p.tokens = &corpus.tokens[groups[claim.group].start];
+      p.anchor = static_cast<int32_t>(claim.anchor);
+      p.length = static_cast<int32_t>(claim.length);
+      p.frequency = claim.frequency;
       p.count = claim.count;
-      p.weight = claim.phrase.weight;
+      p.weight = claim.weight;
     }
   }
   return selected;
@@ -689,7 +694,7 @@ void markClaimed(uint32_t start, int32_t length) {
 }  // namespace
 
 void markFinal(const RunIndex& index, const LargeVector<PhraseGroup>& groups, const SelectedPhrases& selected) {
-  std::fill(corpus.claims.begin(), corpus.claims.end(), ClaimFree);
+  corpus.claims.assign(corpus.tokenCount, ClaimFree);
   if (!selected.claimedFrom.empty()) {
     for (size_t i = 0; i < corpus.phrases.size(); ++i) {
       if (corpus.phrases[i].count <= 1) continue;

@@ -29,7 +29,8 @@ struct SelectedPhrases {
   // When the final marking takes exactly what the last pass claimed, the
   // starts of the occurrences each phrase claimed in it: phrase i's are
   // claimed[claimedFrom[i] .. claimedFrom[i + 1]). Else empty.
-  std::vector<uint32_t> claimed, claimedFrom;
+  MappedVector<uint32_t> claimed;
+  std::vector<uint32_t> claimedFrom;
 };
 SelectedPhrases selectPhrases(const RunIndex& index, const LargeVector<PhraseGroup>& groups);
 

@@ -1,9 +1,5 @@
 #include "engine/wordtypes.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -14,6 +10,7 @@
 #include <utility>
 
 #include "engine/internal/monitor.h"
+#include "engine/largevector.h"
 #include "engine/settings.h"
 #include "engine/utf8func.h"
 
@@ -42,47 +39,9 @@ int compareTexts(const char* a, const char* b) {
 }
 
 // The working arrays of the grouping, which are all freed before buildTypes
-// returns. A large one is mapped from the system and given back whole when
-// it is freed: taken from the ordinary allocator, it would move that
-// allocator's threshold for mapping up to its size, and later blocks below
-// that size would come from its heap, which keeps what is freed.
+// returns.
 template <class T>
-struct WorkAllocator {
-  using value_type = T;
-  WorkAllocator() = default;
-  template <class U>
-  WorkAllocator(const WorkAllocator<U>&) {}
-  T* allocate(std::size_t n) {
-    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
-#if defined(__linux__)
-    if (n * sizeof(T) >= mapped) {
-      void* block = mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (block == MAP_FAILED) throw std::bad_alloc();
-      return static_cast<T*>(block);
-    }
-#endif
-    return static_cast<T*>(::operator new(n * sizeof(T)));
-  }
-  void deallocate(T* block, std::size_t n) {
-#if defined(__linux__)
-    if (n * sizeof(T) >= mapped) {
-      munmap(block, n * sizeof(T));
-      return;
-    }
-#endif
-    ::operator delete(block);
-  }
-  template <class U>
-  bool operator==(const WorkAllocator<U>&) const {
-    return true;
-  }
-
- private:
-  static constexpr std::size_t mapped = std::size_t{64} << 10;
-};
-
-template <class T>
-using WorkVector = std::vector<T, WorkAllocator<T>>;
+using WorkVector = MappedVector<T>;
 
 // Eight bytes of the text buffer from p on as a number, the first byte lowest,
 // with 0 for the bytes at or past end.
