@@ -462,7 +462,7 @@ Status readCorpus(const std::vector<std::string>& fileNames) {
   return readCorpus(inputs);
 }
 
-Status readCorpus(const std::vector<Input>& inputs) {
+Status readCorpus(const std::vector<Input>& inputs, Reading reading) {
   std::vector<FileCounts> counts;
   counts.reserve(inputs.size());
   uint64_t offsetBytes = 0;
@@ -501,7 +501,8 @@ Status readCorpus(const std::vector<Input>& inputs) {
 
   corpus = std::move(next);
   const ProgressSpan types(0.85, 1.0);
-  buildTypes(corpus);
+  buildTypes(corpus, reading == Reading::ForAnalysis);
+  if (reading == Reading::Full) buildPositions(corpus);
   return {};
 }
 

@@ -44,7 +44,13 @@ Status loadInputs(const std::vector<std::string>& fileNames, std::vector<Input>&
 // reason"), when an input holds 2 GiB or more or the corpus more tokens or text
 // bytes than the 32-bit counts hold (TooLarge), or when a file changes between
 // the two readings (InputChanged).
-Status readCorpus(const std::vector<Input>& inputs);
+//
+// A full reading keeps the token texts (textBuffer, textStarts) and lists
+// every type's positions; a reading for the analysis does neither: the token
+// texts go as soon as the types have theirs, and the analysis lists the
+// positions when it needs them.
+enum class Reading { Full, ForAnalysis };
+Status readCorpus(const std::vector<Input>& inputs, Reading reading = Reading::Full);
 Status readCorpus(const std::vector<std::string>& fileNames);
 
 }  // namespace iterlex

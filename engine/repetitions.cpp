@@ -62,7 +62,7 @@ std::string wordListName(const RunFiles& files) {
 Status readInput(const std::vector<Input>& inputs, bool morphs, const RunFiles& files, OutputSet& outputs) {
   {
     const ProgressSpan reading(0.0, morphs ? 0.6 : 1.0);
-    if (Status status = readCorpus(inputs); !status.ok()) return status;
+    if (Status status = readCorpus(inputs, Reading::ForAnalysis); !status.ok()) return status;
   }
   if (morphs) {
     const auto words = std::make_shared<const std::string>(morphsWordList());
@@ -74,13 +74,10 @@ Status readInput(const std::vector<Input>& inputs, bool morphs, const RunFiles& 
       if (!added.ok()) return added;
     }
     const ProgressSpan readingWords(0.6, 1.0);
-    if (Status status = readCorpus({Input{morphsFileName, words}}); !status.ok()) return status;
+    if (Status status = readCorpus({Input{morphsFileName, words}}, Reading::ForAnalysis); !status.ok()) return status;
   } else {
     checkUtf8();
   }
-  // Nothing after this reads the tokens' own texts.
-  LargeVector<char>().swap(corpus.textBuffer);
-  LargeVector<uint32_t>().swap(corpus.textStarts);
   return {};
 }
 
@@ -89,9 +86,8 @@ Status readInput(const std::vector<Input>& inputs, bool morphs, const RunFiles& 
 void analyse(std::vector<double>& similarities) {
   enterStage(RunStage::FindingPhrases);
   corpus.hasPhraseTable = true;
-  // The positions are not needed until the claims, nor the claim states
-  // until the final marking: they make room for the index.
-  LargeVector<uint32_t>().swap(corpus.positions);
+  // The claim states are not needed until the final marking: they make room
+  // for the index.
   LargeVector<uint8_t>().swap(corpus.claims);
   // A run of words repeats only where none of its words occurs once: when
   // every word occurs once, discovery only counts the sentences.
@@ -106,7 +102,8 @@ void analyse(std::vector<double>& similarities) {
   }();
   corpus.phraseCount = found.count;
   index.discoveryDone();
-  buildPositions(corpus);
+  // Only the claims read the positions, and without a phrase nothing claims.
+  if (!found.groups.empty()) buildPositions(corpus);
   enterStage(RunStage::Counting);
   const SelectedPhrases selected = selectPhrases(index, found.groups);
   enterStage(RunStage::Figures);

@@ -123,12 +123,20 @@ class FormTable {
     slots[i] = f;
     forms.push_back(text);
     heads.push_back(key.head);
-    if (heads.size() * 10 > slots.size() * 7) grow(forms);
+    if (full()) grow(forms);
     return f;
   }
 
  private:
   static constexpr uint32_t empty = UINT32_MAX;
+  // A table grows when seven tenths of it are taken, or seven eighths once
+  // it has a million slots: it misses the caches then however full it is,
+  // and a probe that runs on mostly stays in the cache line it began in,
+  // while each doubling costs the memory of the whole table twice over.
+  bool full() const {
+    const size_t taken = heads.size();
+    return bits < 20 ? taken * 10 > slots.size() * 7 : taken * 8 > slots.size() * 7;
+  }
   size_t slotOf(uint64_t hash) const { return static_cast<size_t>(hash >> (64 - bits)); }
   // Whether the text at form, which begins with the same eight bytes as the
   // one at text, is that text of length bytes. Both lie in the buffer with a
@@ -216,7 +224,7 @@ void appendFolded(WorkVector<char>& key, const char* text) {
 }
 
 // Numbers the groups of equal texts in sorted order: the group of every form.
-std::vector<uint32_t> groupForms(const Corpus& c, const FormTexts& forms, uint32_t* groupCount) {
+WorkVector<uint32_t> groupForms(const Corpus& c, const FormTexts& forms, uint32_t* groupCount) {
   const char* buffer = c.textBuffer.data();
   // Every form is folded once, into a key of the bytes of appendFolded; the
   // keys of all forms could only in extreme texts pass the 32-bit offsets,
@@ -266,11 +274,19 @@ std::vector<uint32_t> groupForms(const Corpus& c, const FormTexts& forms, uint32
     if (a.head != b.head) return a.head < b.head;
     return compare(a.form, b.form) < 0;
   });
-  std::vector<uint32_t> groupOf(forms.size());
+  // Whether each form begins a new group is kept in place of its head (from
+  // the last on, so that every comparison still finds the head before it),
+  // and the keys go before the groups are numbered.
+  for (size_t i = order.size(); i-- > 1;)
+    order[i].head = order[i - 1].head != order[i].head || compare(order[i - 1].form, order[i].form) != 0;
+  if (!order.empty()) order[0].head = 0;
+  WorkVector<char>().swap(keys);
+  WorkVector<uint32_t>().swap(keyStarts);
+  WorkVector<uint32_t> groupOf(forms.size());
   uint32_t groups = 0;
-  for (size_t i = 0; i < order.size(); ++i) {
-    if (i > 0 && (order[i - 1].head != order[i].head || compare(order[i - 1].form, order[i].form) != 0)) ++groups;
-    groupOf[order[i].form] = groups;
+  for (const Entry& e : order) {
+    groups += e.head;
+    groupOf[e.form] = groups;
   }
   *groupCount = order.empty() ? 0 : groups + 1;
   return groupOf;
@@ -280,46 +296,63 @@ bool capital(const Corpus& c, uint32_t i) { return c.capitals[i / 64] >> (i % 64
 
 // Gives every token its type and every type its counts and its text: that of
 // its last token in positions order, which is its last token without a
-// capital, or without one its last token.
-void makeTypes(Corpus& c, const FormTexts& forms, std::vector<uint32_t> groupOf, uint32_t groupCount) {
-  c.types.clear();
-  c.types.resize(groupCount);
-  c.claims.assign(c.tokenCount, ClaimFree);
-  constexpr uint32_t none = UINT32_MAX;
-  // The forms of the group's last token with and without a capital, kept for
-  // now in the fields that get their values below.
-  for (type& t : c.types) t.text = t.positions = none;
-  for (uint32_t i = 0; i < c.tokenCount; ++i) {
+// capital, or without one its last token. The texts are copied first, while
+// the forms still tell where they are, so that the token texts can go before
+// the types take their room (when dropTexts).
+void makeTypes(Corpus& c, FormTexts forms, WorkVector<uint32_t> groupOf, uint32_t groupCount, bool dropTexts) {
+  // By group, the form of its text plus one (0 for none yet), with textFound
+  // set once it is that of a token without a capital. Forms are fewer than
+  // tokens, which are fewer than 2^31.
+  constexpr uint32_t textFound = 0x80000000u;
+  WorkVector<uint32_t> textOf(groupCount, 0);
+  for (uint32_t i = c.tokenCount; i-- > 0;) {
     if ((i & 0xFFFFF) == 0) checkCancel();
-    token& tok = c.tokens[i];
-    const uint32_t form = tok.wordType;
-    type& t = c.types[groupOf[form]];
-    tok.wordType = groupOf[form];
-    ++t.frequency;
-    if (capital(c, i)) {
-      ++t.capitalized;
-      t.positions = form;
-    } else {
-      t.text = form;
-    }
+    const uint32_t form = c.tokens[i].wordType;
+    uint32_t& chosen = textOf[groupOf[form]];
+    if (chosen & textFound) continue;
+    if (!capital(c, i))
+      chosen = textFound | (form + 1);
+    else if (chosen == 0)
+      chosen = form + 1;
   }
-  std::vector<uint32_t>().swap(groupOf);  // room for the texts
+  // The texts in the order of the groups; textOf now tells where each begins.
   size_t textBytes = 0;
-  for (type& t : c.types) {
-    if (t.text == none) t.text = t.positions;
-    textBytes += std::strlen(c.textBuffer.data() + forms[t.text]) + 1;
-  }
+  for (const uint32_t chosen : textOf) textBytes += std::strlen(c.textBuffer.data() + forms[(chosen & ~textFound) - 1]) + 1;
   c.typeTexts.clear();
   c.typeTexts.reserve(textBytes);
-  uint32_t first = 0;
-  for (type& t : c.types) {
-    const char* text = c.textBuffer.data() + forms[t.text];
-    t.text = static_cast<uint32_t>(c.typeTexts.size());
+  for (uint32_t& chosen : textOf) {
+    const char* text = c.textBuffer.data() + forms[(chosen & ~textFound) - 1];
+    chosen = static_cast<uint32_t>(c.typeTexts.size());
     c.typeTexts.insert(c.typeTexts.end(), text, text + std::strlen(text) + 1);
-    t.allLetters = allLettersOf(text);
+  }
+  FormTexts().swap(forms);
+  if (dropTexts) {
+    LargeVector<char>().swap(c.textBuffer);
+    LargeVector<uint32_t>().swap(c.textStarts);
+    releaseLargeBlocks();  // no later array of the reading would reuse them
+  }
+  for (uint32_t i = 0; i < c.tokenCount; ++i) {
+    if ((i & 0xFFFFF) == 0) checkCancel();
+    c.tokens[i].wordType = groupOf[c.tokens[i].wordType];
+  }
+  WorkVector<uint32_t>().swap(groupOf);
+  c.types.clear();
+  c.types.resize(groupCount);
+  for (uint32_t i = 0; i < c.tokenCount; ++i) {
+    if ((i & 0xFFFFF) == 0) checkCancel();
+    type& t = c.types[c.tokens[i].wordType];
+    ++t.frequency;
+    if (capital(c, i)) ++t.capitalized;
+  }
+  uint32_t first = 0;
+  for (uint32_t g = 0; g < groupCount; ++g) {
+    type& t = c.types[g];
+    t.text = textOf[g];
+    t.allLetters = allLettersOf(c.typeTexts.data() + t.text);
     t.positions = first;
     first += t.frequency;
   }
+  c.claims.assign(c.tokenCount, ClaimFree);
 }
 
 }  // namespace
@@ -335,16 +368,15 @@ int compareTokens(const TokenSortKey& a, const TokenSortKey& b) {
 // million times on a whole book. The same order comes from sorting the few
 // distinct written forms and then listing the tokens, in corpus order, by
 // (group of their form, caseRank): a stable counting sort.
-void buildTypes(Corpus& c) {
+void buildTypes(Corpus& c, bool dropTexts) {
   uint32_t groupCount = 0;
   {
-    const FormTexts forms = findForms(c);
-    std::vector<uint32_t> groupOf = groupForms(c, forms, &groupCount);
-    makeTypes(c, forms, std::move(groupOf), groupCount);
+    FormTexts forms = findForms(c);
+    WorkVector<uint32_t> groupOf = groupForms(c, forms, &groupCount);
+    makeTypes(c, std::move(forms), std::move(groupOf), groupCount, dropTexts);
   }
   c.typeCount = groupCount;
   c.averageFrequency = groupCount ? static_cast<double>(c.tokenCount) / groupCount : 0.0;
-  buildPositions(c);
 }
 
 void buildPositions(Corpus& c) {

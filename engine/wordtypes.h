@@ -31,13 +31,15 @@ int compareTokens(const TokenSortKey& a, const TokenSortKey& b);
 // Tokens share a type when their texts are equal under full case folding, or,
 // when the analysis is case sensitive, byte for byte.
 //
-// Types are in the order of compareTokens; each type's tokens lie together in
-// c.positions in that order; a type's text is that of its last token there.
-// Sets every token's wordType, frees every claim (ClaimFree), and sets
-// typeCount and averageFrequency (0.0 without types). Reads the program-wide
-// decoder state and may clear it: first while ranking the tokens in corpus
-// order, then while testing the types' texts for letters in type order.
-void buildTypes(Corpus& c);
+// Types are in the order of compareTokens; each type's tokens will lie
+// together in c.positions in that order (see buildPositions); a type's text is
+// that of its last token there. Sets every token's wordType, frees every
+// claim (ClaimFree), and sets typeCount and averageFrequency (0.0 without
+// types). Drops the token texts once the types have theirs when dropTexts.
+// Reads the program-wide decoder state and may clear it: first while ranking
+// the tokens in corpus order, then while testing the types' texts for letters
+// in type order.
+void buildTypes(Corpus& c, bool dropTexts = false);
 
 // Lists every type's tokens in c.positions from the types' counts and the
 // tokens' capitals, as buildTypes leaves them.

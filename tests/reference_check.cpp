@@ -10,6 +10,7 @@
 #include "engine/settings.h"
 #include "engine/utf8func.h"
 #include "engine/weights.h"
+#include "engine/wordtypes.h"
 
 namespace iterlex::test {
 
@@ -92,6 +93,8 @@ void compareCorpus(Differences& d, const reference::Corpus& want) {
     d.same(what + " type", t.wordType, w.type);
   }
   if (!d.same("types", corpus.typeCount, static_cast<uint32_t>(want.types.size()))) return;
+  // A run lists the positions only when it has phrases to claim with.
+  if (corpus.positions.size() != corpus.tokenCount) buildPositions(corpus);
   for (uint32_t t = 0; t < corpus.typeCount; ++t) {
     const type& got = corpus.types[t];
     const reference::WordType& w = want.types[t];
