@@ -1,6 +1,8 @@
 #include "engine/reader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -8,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <memory>
 
@@ -39,32 +40,44 @@ struct FileCounts {
 class Source {
  public:
   explicit Source(const Input& input) : input(input) {
-    if (input.text) return;
-    // Anything but a regular file is refused: a directory, a device or a pipe
-    // could not give the same bytes twice.
-    std::error_code error;
-    if (std::filesystem::is_regular_file(input.name, error)) file = std::fopen(input.name.c_str(), "rb");
+    if (input.text) {
+      size = input.text->size();
+      return;
+    }
+    // Anything but a regular file is refused before it is opened: a
+    // directory, a device or a pipe could not give the same bytes twice.
+    struct stat info;
+    if (::stat(input.name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    size = static_cast<uint64_t>(info.st_size);
+    fd = ::open(input.name.c_str(), O_RDONLY | O_CLOEXEC);
   }
   Source(const Source&) = delete;
   Source& operator=(const Source&) = delete;
   ~Source() {
-    if (file) std::fclose(file);
+    if (fd >= 0) ::close(fd);
   }
 
-  bool opened() const { return input.text || file; }
+  bool opened() const { return input.text || fd >= 0; }
 
-  // Up to size bytes into buffer; 0 at the end, or when reading failed (see error).
-  size_t read(unsigned char* buffer, size_t size) {
+  // Its length when it was opened.
+  uint64_t length() const { return size; }
+
+  // Up to count bytes into buffer; 0 at the end, or when reading failed (see error).
+  size_t read(unsigned char* buffer, size_t count) {
     if (input.text) {
-      const size_t count = std::min(size, input.text->size() - offset);
-      std::memcpy(buffer, input.text->data() + offset, count);
-      offset += count;
-      return count;
+      const size_t copied = std::min(count, input.text->size() - offset);
+      std::memcpy(buffer, input.text->data() + offset, copied);
+      offset += copied;
+      return copied;
     }
-    errno = 0;
-    const size_t count = std::fread(buffer, 1, size, file);
-    if (count == 0 && std::ferror(file)) failure = errno ? errno : EIO;
-    return count;
+    for (;;) {
+      const ssize_t got = ::read(fd, buffer, count);
+      if (got >= 0) return static_cast<size_t>(got);
+      if (errno != EINTR) {
+        failure = errno ? errno : EIO;
+        return 0;
+      }
+    }
   }
 
   // The system's error number when reading failed, else 0.
@@ -73,16 +86,15 @@ class Source {
   // The length of the input before it is read: what the progress counts.
   static uint64_t lengthOf(const Input& input) {
     if (input.text) return input.text->size();
-    std::error_code error;
-    const uint64_t size = std::filesystem::file_size(input.name, error);
-    return error ? 0 : size;
+    struct stat info;
+    return ::stat(input.name.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
   }
 
   // What the file is now; nothing for an input in memory.
   FileStamp stamp() const {
     FileStamp stamp;
     struct stat info;
-    if (!file || fstat(fileno(file), &info) != 0) return stamp;
+    if (fd < 0 || fstat(fd, &info) != 0) return stamp;
     stamp.device = info.st_dev;
     stamp.inode = info.st_ino;
     stamp.size = static_cast<uint64_t>(info.st_size);
@@ -92,7 +104,8 @@ class Source {
 
  private:
   const Input& input;
-  std::FILE* file = nullptr;
+  int fd = -1;
+  uint64_t size = 0;
   size_t offset = 0;  // of an input in memory: the bytes read so far
   int failure = 0;
 };
@@ -394,7 +407,7 @@ Status countingPass(const std::vector<Input>& inputs, std::vector<FileCounts>& c
   for (const Input& input : inputs) {
     Source source(input);
     if (!source.opened()) return Status::cannotOpen(input.name);
-    if (Source::lengthOf(input) > maxFileLength) return tooLarge(input.name);
+    if (source.length() > maxFileLength) return tooLarge(input.name);
     const uint64_t tokensBefore = counter.tokens, charsBefore = counter.chars;
     const Scanned scanned = scanInput(source, scanner, counter, maxFileLength, progress);
     if (scanned.error != 0) return Status::cannotRead(input.name, scanned.error);
