@@ -21,17 +21,37 @@ void freeLarge(void* block, std::size_t bytes);
 // it ends, so that the memory it freed is not held while nothing runs.
 void releaseLargeBlocks();
 
-template <class T>
-struct LargeAllocator {
+// Allocates a block of 64 KiB or more straight from the system and gives it
+// back whole when it is freed; smaller ones come from the ordinary allocator.
+// For arrays that grow as they are filled and are freed soon after: taken
+// from the ordinary allocator, a large one would move that allocator's
+// threshold for mapping up to its size, and later blocks below that size
+// would come from its heap, which keeps what is freed, so that every step of
+// a growing array would stay in memory.
+void* allocateMapped(std::size_t bytes);
+void freeMapped(void* block, std::size_t bytes);
+
+// The two kinds of blocks above, for BlockAllocator.
+struct LargeBlocks {
+  static void* allocate(std::size_t bytes) { return allocateLarge(bytes); }
+  static void free(void* block, std::size_t bytes) { freeLarge(block, bytes); }
+};
+struct MappedBlocks {
+  static void* allocate(std::size_t bytes) { return allocateMapped(bytes); }
+  static void free(void* block, std::size_t bytes) { freeMapped(block, bytes); }
+};
+
+template <class T, class Blocks>
+struct BlockAllocator {
   using value_type = T;
-  LargeAllocator() = default;
+  BlockAllocator() = default;
   template <class U>
-  LargeAllocator(const LargeAllocator<U>&) {}
+  BlockAllocator(const BlockAllocator<U, Blocks>&) {}
   T* allocate(std::size_t n) {
     if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
-    return static_cast<T*>(allocateLarge(n * sizeof(T)));
+    return static_cast<T*>(Blocks::allocate(n * sizeof(T)));
   }
-  void deallocate(T* block, std::size_t n) { freeLarge(block, n * sizeof(T)); }
+  void deallocate(T* block, std::size_t n) { Blocks::free(block, n * sizeof(T)); }
   // Elements made without a value are default-initialised: a number is left
   // as the memory holds it rather than zeroed, since these arrays are filled
   // right after they are sized (a record with initialisers of its own still
@@ -45,42 +65,15 @@ struct LargeAllocator {
     ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
   }
   template <class U>
-  bool operator==(const LargeAllocator<U>&) const {
+  bool operator==(const BlockAllocator<U, Blocks>&) const {
     return true;
   }
 };
 
 template <class T>
-using LargeVector = std::vector<T, LargeAllocator<T>>;
-
-// Allocates a block of 64 KiB or more straight from the system and gives it
-// back whole when it is freed; smaller ones come from the ordinary allocator.
-// For arrays that grow as they are filled and are freed soon after: taken
-// from the ordinary allocator, a large one would move that allocator's
-// threshold for mapping up to its size, and later blocks below that size
-// would come from its heap, which keeps what is freed, so that every step of
-// a growing array would stay in memory.
-void* allocateMapped(std::size_t bytes);
-void freeMapped(void* block, std::size_t bytes);
+using LargeVector = std::vector<T, BlockAllocator<T, LargeBlocks>>;
 
 template <class T>
-struct MappedAllocator {
-  using value_type = T;
-  MappedAllocator() = default;
-  template <class U>
-  MappedAllocator(const MappedAllocator<U>&) {}
-  T* allocate(std::size_t n) {
-    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
-    return static_cast<T*>(allocateMapped(n * sizeof(T)));
-  }
-  void deallocate(T* block, std::size_t n) { freeMapped(block, n * sizeof(T)); }
-  template <class U>
-  bool operator==(const MappedAllocator<U>&) const {
-    return true;
-  }
-};
-
-template <class T>
-using MappedVector = std::vector<T, MappedAllocator<T>>;
+using MappedVector = std::vector<T, BlockAllocator<T, MappedBlocks>>;
 
 }  // namespace iterlex
