@@ -316,12 +316,13 @@ void makeTypes(Corpus& c, FormTexts forms, WorkVector<uint32_t> groupOf, uint32_
       chosen = form + 1;
   }
   // The texts in the order of the groups; textOf now tells where each begins.
+  const auto textOfForm = [&](uint32_t chosen) { return c.textBuffer.data() + forms[(chosen & ~textFound) - 1]; };
   size_t textBytes = 0;
-  for (const uint32_t chosen : textOf) textBytes += std::strlen(c.textBuffer.data() + forms[(chosen & ~textFound) - 1]) + 1;
+  for (const uint32_t chosen : textOf) textBytes += std::strlen(textOfForm(chosen)) + 1;
   c.typeTexts.clear();
   c.typeTexts.reserve(textBytes);
   for (uint32_t& chosen : textOf) {
-    const char* text = c.textBuffer.data() + forms[(chosen & ~textFound) - 1];
+    const char* text = textOfForm(chosen);
     chosen = static_cast<uint32_t>(c.typeTexts.size());
     c.typeTexts.insert(c.typeTexts.end(), text, text + std::strlen(text) + 1);
   }
