@@ -189,6 +189,7 @@ class Pass {
         claimer(c, index, sentences, test),
         perFile(perFile),
         visitedFiles(filesToVisit(c)),
+        needsTwo(!perFile || visitedFiles >= 2),
         runsByFile(c.fileCount, 0),
         runStamp(c.fileCount, 0) {}
 
@@ -262,13 +263,27 @@ class Pass {
     claimer.prefetch(bound.pairStart);
     claimer.prefetch(bound.pairEnd);
   }
+  // What the first pass keeps of a bound until its share is sorted: the rest
+  // of it comes from its group (see boundOf).
+  struct BoundKey {
+    double weight;
+    uint32_t group;
+  };
+  GroupBound boundOf(const BoundKey& key) const {
+    const PhraseGroup& g = groups[key.group];
+    GroupBound bound{key.weight, key.group, none, none, g.longest};
+    if (g.occurrences() == 2 && needsTwo) {
+      bound.pairStart = g.earliestStart;
+      bound.pairEnd = g.latestStart;
+    }
+    return bound;
+  }
   // Puts the bounds in shares of about 32 each (more where many weigh the
   // same), the shares in the order of their bounds, highest first, the
-  // bounds within each in no order yet: shareOrder gets the bounds' places
-  // share after share, and shareStarts where each share begins in it, and
-  // one past the last.
-  void spreadBounds(const LargeVector<GroupBound>& bounds);
-  LargeVector<uint32_t> shareOrder;
+  // bounds within each in no order yet: moves the bounds, in place, share
+  // after share, and leaves in shareStarts where each share begins, and one
+  // past the last.
+  void spreadBounds(LargeVector<BoundKey>& bounds);
   std::vector<size_t> shareStarts;
   static constexpr uint32_t none = UINT32_MAX;
   // How often a group's bound may be lowered before its phrases are weighed.
@@ -285,6 +300,8 @@ class Pass {
   Claimer claimer;
   const bool perFile;
   const uint32_t visitedFiles;
+  // A phrase claims with two occurrences or more (else one in every file).
+  const bool needsTwo;
   std::vector<uint32_t> taken;
   // Scratch of longestClaimable: by file, the longest free run, valid where
   // runStamp holds the current stamp.
@@ -442,11 +459,10 @@ MappedVector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts
   // bound, so none of its phrases would have had a turn earlier. Later
   // passes weigh the heaviest phrase of every group first.
   LargeVector<RankedPhrase> heads;
-  LargeVector<GroupBound> bounds;
+  LargeVector<BoundKey> bounds;
   {
     const ProgressSpan weighing(0.0, 0.4);
     if (ranking.hasBounds(earlierCounts)) {
-      const bool needsTwo = !perFile || visitedFiles >= 2;
       bool pairs = false;
       bounds.reserve(groups.size());
       for (uint32_t g = 0; g < groups.size(); ++g) {
@@ -456,15 +472,12 @@ MappedVector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts
         // for the files, or occurrences that all overlap each other.
         if (perFile ? group.occurrences() < visitedFiles : group.latestStart - group.earliestStart < group.shortest)
           continue;
-        GroupBound bound{ranking.upperBound(g, group.shortest, group.longest), g, none, none, group.longest};
         if (group.occurrences() == 2 && needsTwo) {
           // In the claims file by file, two occurrences in one file can never claim.
           if (perFile && fileOf(c, group.earliestStart) == fileOf(c, group.latestStart)) continue;
-          bound.pairStart = group.earliestStart;
-          bound.pairEnd = group.latestStart;
           pairs = true;
         }
-        bounds.push_back(bound);
+        bounds.push_back({ranking.upperBound(g, group.shortest, group.longest), g});
       }
       spreadBounds(bounds);
       // Only the bounds of groups of two are lowered later on.
@@ -480,7 +493,7 @@ MappedVector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts
   MappedVector<Claim> claims;
   size_t nextHead = 0, nextBound = 0;
   // sorted[nextBound ..] are the next bounds, in order; the bounds of the
-  // next share are those of shareOrder[shareStarts[share] ..].
+  // next share are bounds[shareStarts[share] ..].
   std::vector<GroupBound> sorted;
   size_t share = 0;
   // Whether there is a next bound: when the sorted ones are used up, the
@@ -495,9 +508,9 @@ MappedVector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts
       spendWork(end - begin);
       sorted.clear();
       for (size_t i = begin; i < end; ++i) {
-        if (i + 8 < end) __builtin_prefetch(&bounds[shareOrder[i + 8]]);
-        if (i + 4 < end) prefetchPair(bounds[shareOrder[i + 4]]);
-        const GroupBound& b = bounds[shareOrder[i]];
+        if (i + 8 < end) __builtin_prefetch(&groups[bounds[i + 8].group]);
+        if (i + 4 < end) prefetchPair(boundOf(bounds[i + 4]));
+        const GroupBound b = boundOf(bounds[i]);
         if (b.pairStart == none || !(claimer.claimed(b.pairStart) || claimer.claimed(b.pairEnd))) sorted.push_back(b);
       }
       std::sort(sorted.begin(), sorted.end(), [](const GroupBound& a, const GroupBound& b) {
@@ -569,13 +582,13 @@ MappedVector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts
   return claims;
 }
 
-void Pass::spreadBounds(const LargeVector<GroupBound>& bounds) {
+void Pass::spreadBounds(LargeVector<BoundKey>& bounds) {
   shareStarts.assign(1, 0);
   if (bounds.empty()) return;
   // A share is a stretch of the bounds' keys: their order is that of the
   // bounds, and equal weights have equal keys.
   uint64_t least = UINT64_MAX, most = 0;
-  for (const GroupBound& b : bounds) {
+  for (const BoundKey& b : bounds) {
     const uint64_t key = descendingBits(b.weight);
     least = std::min(least, key);
     most = std::max(most, key);
@@ -585,15 +598,23 @@ void Pass::spreadBounds(const LargeVector<GroupBound>& bounds) {
   auto shifted = [&](uint64_t key) { return shift < 64 ? key >> shift : 0; };
   while (shifted(most - least) >= wanted) ++shift;
   const size_t shares = static_cast<size_t>(shifted(most - least)) + 1;
-  auto shareOf = [&](const GroupBound& b) { return static_cast<size_t>(shifted(descendingBits(b.weight) - least)); };
+  auto shareOf = [&](const BoundKey& b) { return static_cast<size_t>(shifted(descendingBits(b.weight) - least)); };
   shareStarts.assign(shares + 1, 0);
-  for (const GroupBound& b : bounds) ++shareStarts[shareOf(b) + 1];
+  for (const BoundKey& b : bounds) ++shareStarts[shareOf(b) + 1];
   for (size_t i = 1; i <= shares; ++i) shareStarts[i] += shareStarts[i - 1];
+  // Each bound is swapped into the next free place of its share until every
+  // place of the share at hand holds one of its own.
   std::vector<size_t> next(shareStarts.begin(), shareStarts.end() - 1);
-  shareOrder.resize(bounds.size());
-  for (uint32_t i = 0; i < bounds.size(); ++i) {
-    if ((i & 0xFFFF) == 0) checkCancel();
-    shareOrder[next[shareOf(bounds[i])]++] = i;
+  uint64_t moved = 0;
+  for (size_t share = 0; share < shares; ++share) {
+    for (size_t& i = next[share]; i < shareStarts[share + 1];) {
+      if ((++moved & 0xFFFF) == 0) checkCancel();
+      const size_t to = shareOf(bounds[i]);
+      if (to == share)
+        ++i;
+      else
+        std::swap(bounds[i], bounds[next[to]++]);
+    }
   }
 }
 
