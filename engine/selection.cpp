@@ -264,11 +264,12 @@ class Pass {
     claimer.prefetch(bound.pairEnd);
   }
   // What the first pass keeps of a bound until its share is sorted: the rest
-  // of it comes from its group (see boundOf).
-  struct BoundKey {
+  // of it comes from its group (see boundOf). Twelve bytes, without padding.
+  struct [[gnu::packed, gnu::aligned(4)]] BoundKey {
     double weight;
     uint32_t group;
   };
+  static_assert(sizeof(BoundKey) == 12);
   GroupBound boundOf(const BoundKey& key) const {
     const PhraseGroup& g = groups[key.group];
     GroupBound bound{key.weight, key.group, none, none, g.longest};
@@ -280,10 +281,11 @@ class Pass {
   }
   // Puts the bounds in shares of about 32 each (more where many weigh the
   // same), the shares in the order of their bounds, highest first, the
-  // bounds within each in no order yet: moves the bounds, in place, share
-  // after share, and leaves in shareStarts where each share begins, and one
-  // past the last.
-  void spreadBounds(LargeVector<BoundKey>& bounds);
+  // bounds within each in no order yet: shareOrder gets the bounds' places
+  // share after share, and shareStarts where each share begins in it, and
+  // one past the last.
+  void spreadBounds(const LargeVector<BoundKey>& bounds);
+  LargeVector<uint32_t> shareOrder;
   std::vector<size_t> shareStarts;
   static constexpr uint32_t none = UINT32_MAX;
   // How often a group's bound may be lowered before its phrases are weighed.
@@ -493,7 +495,7 @@ MappedVector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts
   MappedVector<Claim> claims;
   size_t nextHead = 0, nextBound = 0;
   // sorted[nextBound ..] are the next bounds, in order; the bounds of the
-  // next share are bounds[shareStarts[share] ..].
+  // next share are those of shareOrder[shareStarts[share] ..].
   std::vector<GroupBound> sorted;
   size_t share = 0;
   // Whether there is a next bound: when the sorted ones are used up, the
@@ -508,9 +510,10 @@ MappedVector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts
       spendWork(end - begin);
       sorted.clear();
       for (size_t i = begin; i < end; ++i) {
-        if (i + 8 < end) __builtin_prefetch(&groups[bounds[i + 8].group]);
-        if (i + 4 < end) prefetchPair(boundOf(bounds[i + 4]));
-        const GroupBound b = boundOf(bounds[i]);
+        if (i + 12 < end) __builtin_prefetch(&bounds[shareOrder[i + 12]]);
+        if (i + 8 < end) __builtin_prefetch(&groups[bounds[shareOrder[i + 8]].group]);
+        if (i + 4 < end) prefetchPair(boundOf(bounds[shareOrder[i + 4]]));
+        const GroupBound b = boundOf(bounds[shareOrder[i]]);
         if (b.pairStart == none || !(claimer.claimed(b.pairStart) || claimer.claimed(b.pairEnd))) sorted.push_back(b);
       }
       std::sort(sorted.begin(), sorted.end(), [](const GroupBound& a, const GroupBound& b) {
@@ -582,7 +585,7 @@ MappedVector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts
   return claims;
 }
 
-void Pass::spreadBounds(LargeVector<BoundKey>& bounds) {
+void Pass::spreadBounds(const LargeVector<BoundKey>& bounds) {
   shareStarts.assign(1, 0);
   if (bounds.empty()) return;
   // A share is a stretch of the bounds' keys: their order is that of the
@@ -602,19 +605,11 @@ void Pass::spreadBounds(LargeVector<BoundKey>& bounds) {
   shareStarts.assign(shares + 1, 0);
   for (const BoundKey& b : bounds) ++shareStarts[shareOf(b) + 1];
   for (size_t i = 1; i <= shares; ++i) shareStarts[i] += shareStarts[i - 1];
-  // Each bound is swapped into the next free place of its share until every
-  // place of the share at hand holds one of its own.
   std::vector<size_t> next(shareStarts.begin(), shareStarts.end() - 1);
-  uint64_t moved = 0;
-  for (size_t share = 0; share < shares; ++share) {
-    for (size_t& i = next[share]; i < shareStarts[share + 1];) {
-      if ((++moved & 0xFFFF) == 0) checkCancel();
-      const size_t to = shareOf(bounds[i]);
-      if (to == share)
-        ++i;
-      else
-        std::swap(bounds[i], bounds[next[to]++]);
-    }
+  shareOrder.resize(bounds.size());
+  for (uint32_t i = 0; i < bounds.size(); ++i) {
+    if ((i & 0xFFFF) == 0) checkCancel();
+    shareOrder[next[shareOf(bounds[i])]++] = i;
   }
 }
 
