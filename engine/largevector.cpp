@@ -127,18 +127,30 @@ Blocks& blocks() {
 }  // namespace
 
 void* allocateLarge(std::size_t bytes) {
-  if (bytes < smallest) return ::operator new(bytes);
+  if (bytes < smallest) return allocateMapped(bytes);
   return blocks().take(rounded(bytes), bytes);
 }
 
 void freeLarge(void* block, std::size_t bytes) {
   if (bytes < smallest)
-    ::operator delete(block);
+    freeMapped(block, bytes);
   else
     blocks().give(block, rounded(bytes));
 }
 
 void releaseLargeBlocks() { blocks().release(); }
+
+void prefault(void* at, std::size_t bytes) {
+#if defined(MADV_POPULATE_WRITE)
+  constexpr std::uintptr_t page = 4096;
+  const auto from = (reinterpret_cast<std::uintptr_t>(at) + page - 1) & ~(page - 1);
+  const auto to = (reinterpret_cast<std::uintptr_t>(at) + bytes) & ~(page - 1);
+  if (to >= from + 16 * page) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)at;
+  (void)bytes;
+#endif
+}
 
 namespace {
 constexpr std::size_t mappedFrom = std::size_t{64} << 10;
@@ -148,6 +160,9 @@ void* allocateMapped(std::size_t bytes) {
   if (bytes < mappedFrom) return ::operator new(bytes);
   void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (block == MAP_FAILED) throw std::bad_alloc();
+  // The first half of a block is written as soon as it is taken: a growing
+  // array copies its elements there, and one sized once is filled whole.
+  prefault(block, bytes / 2);
   return block;
 }
 
@@ -175,6 +190,8 @@ void freeLarge(void* block, std::size_t bytes) {
 }
 
 void releaseLargeBlocks() {}
+
+void prefault(void*, std::size_t) {}
 
 void* allocateMapped(std::size_t bytes) { return ::operator new(bytes); }
 

@@ -2,6 +2,7 @@
 // each, tens or hundreds of megabytes on a long text.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <utility>
@@ -14,15 +15,22 @@ namespace iterlex {
 // faults instead of tens of thousands, and fewer misses in address
 // translation. A last huge page that a block would fill less than half gets
 // small pages, so that only what is used of it takes memory. Blocks under a
-// megabyte come from the ordinary allocator.
+// megabyte are taken as allocateMapped takes them.
 void* allocateLarge(std::size_t bytes);
 void freeLarge(void* block, std::size_t bytes);
 // Gives the system back the freed blocks kept for reuse; a run calls it when
 // it ends, so that the memory it freed is not held while nothing runs.
 void releaseLargeBlocks();
 
-// Allocates a block of 64 KiB or more straight from the system and gives it
-// back whole when it is freed; smaller ones come from the ordinary allocator.
+// Backs the whole pages of bytes bytes from at with memory now, in one call to
+// the system, for an array about to be written all through: on a virtual
+// machine a page fault can cost as much as clearing a few dozen pages. Only a
+// hint, for runs of 16 pages or more.
+void prefault(void* at, std::size_t bytes);
+
+// Allocates a block of 64 KiB or more straight from the system, its first
+// half backed with memory at once, and gives it back whole when it is freed;
+// smaller ones come from the ordinary allocator.
 // For arrays that grow as they are filled and are freed soon after: taken
 // from the ordinary allocator, a large one would move that allocator's
 // threshold for mapping up to its size, and later blocks below that size
@@ -75,5 +83,37 @@ using LargeVector = std::vector<T, BlockAllocator<T, LargeBlocks>>;
 
 template <class T>
 using MappedVector = std::vector<T, BlockAllocator<T, MappedBlocks>>;
+
+// A mapped array of n elements that is written all through next, its memory
+// taken in one go: its elements are left as the memory holds them, or given
+// value.
+template <class T>
+MappedVector<T> mappedArray(std::size_t n) {
+  MappedVector<T> array(n);
+  prefault(array.data(), n * sizeof(T));
+  return array;
+}
+
+template <class T>
+MappedVector<T> mappedArray(std::size_t n, const T& value) {
+  MappedVector<T> array = mappedArray<T>(n);
+  std::fill(array.begin(), array.end(), value);
+  return array;
+}
+
+// Makes room for extra more elements at the end of a mapped array that grows
+// as it is filled, as push_back would, and takes the memory of the room
+// ahead 64 KiB at a time rather than a page fault at a time.
+template <class T>
+void roomToAppend(MappedVector<T>& array, std::size_t extra) {
+  constexpr std::size_t step = std::size_t{64} << 10;
+  const std::size_t size = array.size(), wanted = size + extra;
+  if (wanted > array.capacity()) array.reserve(std::max(wanted, 2 * array.capacity()));
+  const std::size_t from = size * sizeof(T) / step, to = wanted * sizeof(T) / step;
+  if (from == to && size > 0) return;
+  const std::size_t end = std::min(array.capacity() * sizeof(T), (to + 1) * step);
+  char* const base = reinterpret_cast<char*>(array.data());
+  if (end > from * step) prefault(base + from * step, end - from * step);
+}
 
 }  // namespace iterlex

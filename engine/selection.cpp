@@ -576,7 +576,9 @@ MappedVector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts
     }
     const auto firstClaimed = static_cast<uint32_t>(claimedStarts.size());
     if (const uint32_t count = claim(p)) {
+      roomToAppend(claims, 1);
       claims.push_back({p.weight, p.group, p.length, p.anchor, p.frequency, count, firstClaimed});
+      roomToAppend(claimedStarts, taken.size());
       claimedStarts.insert(claimedStarts.end(), taken.begin(), taken.end());
     }
     queueNext(p, earlierCounts);

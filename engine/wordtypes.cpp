@@ -108,7 +108,8 @@ using FormTexts = WorkVector<uint32_t>;
 // text in the buffer.
 class FormTable {
  public:
-  FormTable(const char* buffer, const char* end) : buffer(buffer), end(end), slots(size_t{1} << bits, empty) {}
+  FormTable(const char* buffer, const char* end)
+      : buffer(buffer), end(end), slots(mappedArray(size_t{1} << bits, empty)) {}
 
   // The number of the form with this text, after numbering it when it is new.
   uint32_t number(uint32_t text, const TextKey& key, FormTexts& forms) {
@@ -145,7 +146,7 @@ class FormTable {
     return std::memcmp(buffer + form + 8, buffer + text + 8, length - 8) == 0 && buffer[form + length] == 0;
   }
   void grow(const FormTexts& forms) {
-    WorkVector<uint32_t>(size_t{1} << (bits + 1), empty).swap(slots);
+    mappedArray(size_t{1} << (bits + 1), empty).swap(slots);
     ++bits;
     const size_t mask = slots.size() - 1;
     for (uint32_t f = 0; f < forms.size(); ++f) {
@@ -236,7 +237,8 @@ WorkVector<uint32_t> groupForms(const Corpus& c, const FormTexts& forms, uint32_
     for (const uint32_t text : forms) textBytes += std::strlen(buffer + text);
     if (textBytes < UINT32_MAX / 4) {
       keys.reserve(textBytes);
-      keyStarts.resize(forms.size() + 1);
+      prefault(keys.data(), textBytes);
+      keyStarts = mappedArray<uint32_t>(forms.size() + 1);
       for (uint32_t f = 0; f < forms.size(); ++f) {
         if ((f & 0xFFFF) == 0) checkCancel();
         keyStarts[f] = static_cast<uint32_t>(keys.size());
@@ -261,7 +263,7 @@ WorkVector<uint32_t> groupForms(const Corpus& c, const FormTexts& forms, uint32_
     uint32_t head;
     uint32_t form;
   };
-  WorkVector<Entry> order(forms.size());
+  WorkVector<Entry> order = mappedArray<Entry>(forms.size());
   for (uint32_t f = 0; f < forms.size(); ++f) {
     uint32_t head = 0;
     if (folded) {
@@ -282,7 +284,7 @@ WorkVector<uint32_t> groupForms(const Corpus& c, const FormTexts& forms, uint32_
   if (!order.empty()) order[0].head = 0;
   WorkVector<char>().swap(keys);
   WorkVector<uint32_t>().swap(keyStarts);
-  WorkVector<uint32_t> groupOf(forms.size());
+  WorkVector<uint32_t> groupOf = mappedArray<uint32_t>(forms.size());
   uint32_t groups = 0;
   for (const Entry& e : order) {
     groups += e.head;
@@ -304,7 +306,7 @@ void makeTypes(Corpus& c, FormTexts forms, WorkVector<uint32_t> groupOf, uint32_
   // set once it is that of a token without a capital. Forms are fewer than
   // tokens, which are fewer than 2^31.
   constexpr uint32_t textFound = 0x80000000u;
-  WorkVector<uint32_t> textOf(groupCount, 0);
+  WorkVector<uint32_t> textOf = mappedArray<uint32_t>(groupCount, 0);
   for (uint32_t i = c.tokenCount; i-- > 0;) {
     if ((i & 0xFFFFF) == 0) checkCancel();
     const uint32_t form = c.tokens[i].wordType;

@@ -16,7 +16,7 @@ constexpr uint32_t empty = UINT32_MAX;
 class SuffixTypes {
  public:
   SuffixTypes(const uint32_t* s, uint32_t n, uint32_t alphabetSize)
-      : words(n / 64 + 1, 0), starts(size_t{alphabetSize} + 1, 0) {
+      : words(n / 64 + 1, 0), starts(mappedArray<uint32_t>(size_t{alphabetSize} + 1, 0)) {
     // The last suffix is L-type: the end of the text is smaller than any symbol.
     uint64_t small = 0, word = 0;
     for (uint32_t i = n - 1; i-- > 0;) {
@@ -39,7 +39,7 @@ class SuffixTypes {
   // Leftmost S-type: an S-type suffix after an L-type one.
   bool isLms(uint32_t i) const { return i > 0 && isS(i) && !isS(i - 1); }
   // The first slot of symbol c's bucket, and one past the last at c + 1.
-  const std::vector<uint32_t>& bucketStarts() const { return starts; }
+  const MappedVector<uint32_t>& bucketStarts() const { return starts; }
 
   // Calls visit(i) for every LMS position i in ascending (or descending) order.
   template <class Visit>
@@ -70,12 +70,12 @@ class SuffixTypes {
   }
 
   LargeVector<uint64_t> words;
-  std::vector<uint32_t> starts;
+  MappedVector<uint32_t> starts;
 };
 
 // The first (or one past the last) slot of every symbol's bucket.
-void bucketBounds(const SuffixTypes& types, std::vector<uint32_t>& bucket, bool ends) {
-  const std::vector<uint32_t>& starts = types.bucketStarts();
+void bucketBounds(const SuffixTypes& types, MappedVector<uint32_t>& bucket, bool ends) {
+  const MappedVector<uint32_t>& starts = types.bucketStarts();
   std::copy(starts.begin() + ends, starts.end() - !ends, bucket.begin());
 }
 
@@ -100,7 +100,7 @@ constexpr uint32_t beforeS = 0x80000000;
 
 // Induces the order of the L-type and then the S-type suffixes from the LMS
 // suffixes placed at the ends of their buckets.
-void induceByTypes(const uint32_t* s, uint32_t n, const SuffixTypes& types, std::vector<uint32_t>& bucket,
+void induceByTypes(const uint32_t* s, uint32_t n, const SuffixTypes& types, MappedVector<uint32_t>& bucket,
                    uint32_t* sa) {
   bucketBounds(types, bucket, false);
   sa[bucket[s[n - 1]]++] = n - 1;  // induced by the end of the text, the smallest suffix
@@ -127,7 +127,7 @@ void prefetchTwoBefore(const uint32_t* s, uint32_t v) {
 // The same with the bit above: the LMS suffixes, whose suffix before is
 // L-type, placed without it. The scan of the S-type suffixes, which reads
 // every slot, clears it again.
-void induce(const uint32_t* s, uint32_t n, const SuffixTypes& types, std::vector<uint32_t>& bucket, uint32_t* sa) {
+void induce(const uint32_t* s, uint32_t n, const SuffixTypes& types, MappedVector<uint32_t>& bucket, uint32_t* sa) {
   if (n > beforeS - 1) return induceByTypes(s, n, types, bucket, sa);
   bucketBounds(types, bucket, false);
   // Induced by the end of the text, the smallest suffix.
@@ -163,7 +163,7 @@ void induceSort(const uint32_t* s, uint32_t n, uint32_t alphabetSize, uint32_t* 
 // Sorts the LMS substrings, names them, and sorts the LMS suffixes by sorting
 // the suffixes of the text of their names. Leaves the sorted LMS positions
 // in sa[0 .. count) and returns count.
-uint32_t sortLmsSuffixes(const uint32_t* s, uint32_t n, const SuffixTypes& types, std::vector<uint32_t>& bucket,
+uint32_t sortLmsSuffixes(const uint32_t* s, uint32_t n, const SuffixTypes& types, MappedVector<uint32_t>& bucket,
                          uint32_t* sa) {
   std::fill(sa, sa + n, empty);
   bucketBounds(types, bucket, true);
@@ -238,7 +238,7 @@ void induceSort(const uint32_t* s, uint32_t n, uint32_t alphabetSize, uint32_t* 
     return;
   }
   const SuffixTypes types(s, n, alphabetSize);
-  std::vector<uint32_t> bucket(alphabetSize);
+  MappedVector<uint32_t> bucket = mappedArray<uint32_t>(alphabetSize);
   const uint32_t count = sortLmsSuffixes(s, n, types, bucket, sa);
   // The sorted LMS suffixes move to the ends of their buckets, from the last:
   // each lands at or after its slot in sa[0 .. count).
