@@ -25,10 +25,19 @@ Status changedSinceRead(const std::string& name) {
                          name + " has changed since it was read; its marked-text page was not written");
 }
 
+// The blocks a page's text goes through, taken once for all the pages of a
+// run: taken and given back for every page, they made the heap grow and
+// shrink again, and their memory was faulted in afresh, page after page.
+struct PageBuffers {
+  unsigned char input[1 << 16];
+  char output[1 << 16];
+};
+
 // Writes the page of one input file: its text with the marks of its tokens.
 class PageWriter {
  public:
-  PageWriter(std::FILE* page, const std::atomic<bool>* cancel) : page(page), cancel(cancel) {}
+  PageWriter(std::FILE* page, const std::atomic<bool>* cancel, PageBuffers& buffers)
+      : page(page), cancel(cancel), buffer(buffers.input), output(buffers.output) {}
   PageWriter(const PageWriter&) = delete;
   PageWriter& operator=(const PageWriter&) = delete;
   ~PageWriter() {
@@ -73,9 +82,9 @@ class PageWriter {
   bool inputDrained = false;  // its reading ended, at its end or with an error
   bool readFailed = false;
   const std::string* text = nullptr;  // the input's bytes, when it was given in memory
-  unsigned char buffer[1 << 16];
+  unsigned char (&buffer)[1 << 16];
   size_t buffered = 0, used = 0;  // bytes in buffer, and of them already copied
-  char output[1 << 16];
+  char (&output)[1 << 16];
   size_t outputUsed = 0;
   int64_t readPosition = 0;
   int32_t copyGoal = 0;          // the end of the tokens written so far: copied up to there before the next mark
@@ -272,12 +281,13 @@ Status addMarkedTexts(OutputSet& outputs, std::vector<std::string>* pageNames, c
   if (!hasResults()) return Status::failure(StatusCode::NoResults, {}, "There are no results to write yet");
 
   std::vector<std::string> pages;
+  const auto buffers = std::make_unique_for_overwrite<PageBuffers>();  // large for the stack
   const Status added = forEachPagedFile([&](const filedata& file, const token* end) {
     if (cancel && cancel->load(std::memory_order_relaxed)) return Status::cancelled();
     pages.push_back(markedTextPageName(file.name, folder));
     return outputs.add(pages.back(), [&](std::FILE* page) {
-      auto writer = std::make_unique<PageWriter>(page, cancel);  // its buffer is large for the stack
-      return writer->write(file, file.firstToken, end);
+      PageWriter writer(page, cancel, *buffers);
+      return writer.write(file, file.firstToken, end);
     });
   });
   if (!added.ok()) return added;

@@ -61,10 +61,9 @@ int sinkClose(void* cookie) {
   return 0;
 }
 
-constexpr size_t streamBuffer = size_t{1} << 16;
-
-// Runs write on a stream into sink and closes it; the failure names target.
-Status writeThrough(Sink& sink, const std::string& target, const OutputWriter& write) {
+// Runs write on a stream into sink through buffer (of OutputSet::streamBlock
+// bytes) and closes it; the failure names target.
+Status writeThrough(Sink& sink, const std::string& target, const OutputWriter& write, char* buffer) {
   cookie_io_functions_t functions = {};
   functions.write = sinkWrite;
   functions.close = sinkClose;
@@ -75,8 +74,7 @@ Status writeThrough(Sink& sink, const std::string& target, const OutputWriter& w
     return Status::cannotWrite(target, error);
   }
   // A small file goes out in one write, a large one in large blocks.
-  const auto buffer = std::make_unique_for_overwrite<char[]>(streamBuffer);
-  std::setvbuf(out, buffer.get(), _IOFBF, streamBuffer);
+  std::setvbuf(out, buffer, _IOFBF, OutputSet::streamBlock);
   Status written;
   try {
     written = write(out);
@@ -170,6 +168,7 @@ OutputSet::~OutputSet() { abandon(); }
 Status OutputSet::add(const std::string& target, const OutputWriter& write) {
   if (cancelled(cancel)) return Status::cancelled();
   if (!lookups) lookups = std::make_unique<TargetLookups>();
+  if (!stream) stream = std::make_unique_for_overwrite<char[]>(streamBlock);
   const OutputTarget found = inspectTarget(target, *lookups);
   if (Status usable = checkInspectedTarget(target, found, *lookups); !usable.ok()) return usable;
   Entry entry;
@@ -179,7 +178,7 @@ Status OutputSet::add(const std::string& target, const OutputWriter& write) {
   if (found.inPlace()) {
     entry.inPlace = true;
     Sink sink{-1, &entry.bytes, cancel};
-    if (Status written = writeThrough(sink, target, write); !written.ok()) return written;
+    if (Status written = writeThrough(sink, target, write, stream.get()); !written.ok()) return written;
     pending.push_back(std::move(entry));
     return {};
   }
@@ -192,7 +191,7 @@ Status OutputSet::add(const std::string& target, const OutputWriter& write) {
   });
   if (!created) return Status::cannotWrite(target, errno);
   Sink sink{descriptor, nullptr, cancel};
-  if (Status written = writeThrough(sink, target, write); !written.ok()) {
+  if (Status written = writeThrough(sink, target, write, stream.get()); !written.ok()) {
     std::remove(entry.temporary.c_str());
     return written;
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -77,6 +78,9 @@ class OutputSet {
   // The full names of the files that commit put in place, in the order added.
   const std::vector<std::string>& committed() const { return done; }
 
+  // The size of the block through which every file of a set is written.
+  static constexpr std::size_t streamBlock = std::size_t{1} << 16;
+
  private:
   struct Entry {
     std::string target;     // the name as given, for messages
@@ -95,6 +99,8 @@ class OutputSet {
   // What the adds since the last commit looked up once for all their targets
   // (see engine/internal/targets.h); commit looks at every target afresh.
   std::unique_ptr<TargetLookups> lookups;
+  // The block the files are written through, taken once for all of them.
+  std::unique_ptr<char[]> stream;
   std::vector<Entry> pending;
   std::vector<std::string> done;
 };
