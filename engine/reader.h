@@ -45,10 +45,10 @@ Status loadInputs(const std::vector<std::string>& fileNames, std::vector<Input>&
 // bytes than the 32-bit counts hold (TooLarge), or when a file changes between
 // the two readings (InputChanged).
 //
-// A full reading keeps the token texts (textBuffer, textStarts) and lists
-// every type's positions; a reading for the analysis does neither: the token
-// texts go as soon as the types have theirs, and the analysis lists the
-// positions when it needs them.
+// A full reading keeps the token texts (textBuffer, textStarts), lists every
+// type's positions and frees every claim; a reading for the analysis does
+// none of that: the token texts go as soon as the types have theirs, and the
+// analysis lists the positions and makes the claim states when it needs them.
 enum class Reading { Full, ForAnalysis };
 Status readCorpus(const std::vector<Input>& inputs, Reading reading = Reading::Full);
 Status readCorpus(const std::vector<std::string>& fileNames);

@@ -86,9 +86,6 @@ Status readInput(const std::vector<Input>& inputs, bool morphs, const RunFiles& 
 void analyse(std::vector<double>& similarities) {
   enterStage(RunStage::FindingPhrases);
   corpus.hasPhraseTable = true;
-  // The claim states are not needed until the final marking: they make room
-  // for the index.
-  LargeVector<uint8_t>().swap(corpus.claims);
   // A run of words repeats only where none of its words occurs once: when
   // every word occurs once, discovery only counts the sentences.
   RunIndex index;

@@ -355,7 +355,7 @@ void makeTypes(Corpus& c, FormTexts forms, WorkVector<uint32_t> groupOf, uint32_
     t.positions = first;
     first += t.frequency;
   }
-  c.claims.assign(c.tokenCount, ClaimFree);
+  if (!dropTexts) c.claims.assign(c.tokenCount, ClaimFree);
 }
 
 }  // namespace

@@ -33,9 +33,10 @@ int compareTokens(const TokenSortKey& a, const TokenSortKey& b);
 //
 // Types are in the order of compareTokens; each type's tokens will lie
 // together in c.positions in that order (see buildPositions); a type's text is
-// that of its last token there. Sets every token's wordType, frees every
-// claim (ClaimFree), and sets typeCount and averageFrequency (0.0 without
-// types). Drops the token texts once the types have theirs when dropTexts.
+// that of its last token there. Sets every token's wordType and sets
+// typeCount and averageFrequency (0.0 without types). When dropTexts (a
+// reading for a run, which makes the claim states itself) drops the token
+// texts once the types have theirs; else frees every claim (ClaimFree).
 // Reads the program-wide decoder state and may clear it: first while ranking
 // the tokens in corpus order, then while testing the types' texts for letters
 // in type order.
