@@ -209,7 +209,7 @@ CASES = [
 
 # Runs interrupted with SIGINT: name, input set, options; at these moments (seconds after the start).
 CANCELS = [
-    ("fifty copies", "fifty", ["--max-words=8"], [0.05, 0.3, 1.0, 2.0, 4.0]),
+    ("fifty copies", "fifty", ["--max-words=8"], [0.05, 0.3, 1.0, 2.0, 2.5, 3.0, 3.5, 4.0, 6.0, 9.0]),
     ("eight copies, version comparison", "eight", ["--task=version"], [0.1, 0.5, 1.0, 2.0]),
     ("one word 10,000 times, probabilistic-b", "word10k", ["--weight=probabilistic-b"], [0.05, 0.2, 0.5]),
     ("Fibonacci word of 4,000 words, probabilistic-b", "fibonacci4k", ["--weight=probabilistic-b"], [0.05, 0.2, 0.5]),

@@ -142,6 +142,9 @@ void releaseLargeBlocks() { blocks().release(); }
 
 void prefault(void* at, std::size_t bytes) {
 #if defined(MADV_POPULATE_WRITE)
+  // At most 32 MiB: the call takes a while on a larger block, and nothing in
+  // a run can look for a cancel during it.
+  bytes = std::min(bytes, std::size_t{32} << 20);
   constexpr std::uintptr_t page = 4096;
   const auto from = (reinterpret_cast<std::uintptr_t>(at) + page - 1) & ~(page - 1);
   const auto to = (reinterpret_cast<std::uintptr_t>(at) + bytes) & ~(page - 1);

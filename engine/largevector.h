@@ -25,7 +25,7 @@ void releaseLargeBlocks();
 // Backs the whole pages of bytes bytes from at with memory now, in one call to
 // the system, for an array about to be written all through: on a virtual
 // machine a page fault can cost as much as clearing a few dozen pages. Only a
-// hint, for runs of 16 pages or more.
+// hint, for runs of 16 pages or more and for the first 32 MiB of larger ones.
 void prefault(void* at, std::size_t bytes);
 
 // Allocates a block of 64 KiB or more straight from the system, its first

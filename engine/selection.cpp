@@ -712,12 +712,18 @@ void markClaimed(uint32_t start, int32_t length) {
 }  // namespace
 
 void markFinal(const RunIndex& index, const LargeVector<PhraseGroup>& groups, const SelectedPhrases& selected) {
-  corpus.claims.assign(corpus.tokenCount, ClaimFree);
+  corpus.claims.clear();
+  corpus.claims.resize(corpus.tokenCount);
+  fillChecked(corpus.claims.data(), corpus.claims.data() + corpus.tokenCount, uint8_t{ClaimFree});
   if (!selected.claimedFrom.empty()) {
     for (size_t i = 0; i < corpus.phrases.size(); ++i) {
       if (corpus.phrases[i].count <= 1) continue;
-      for (uint32_t k = selected.claimedFrom[i]; k < selected.claimedFrom[i + 1]; ++k)
+      // Marking an occurrence writes a byte a token.
+      const uint64_t steps = std::min<uint64_t>(1 + static_cast<uint64_t>(corpus.phrases[i].length) / 64, workBudget);
+      for (uint32_t k = selected.claimedFrom[i]; k < selected.claimedFrom[i + 1]; ++k) {
+        spendWork(steps);
         markClaimed(selected.claimed[k], corpus.phrases[i].length);
+      }
     }
     countUnmatched();
     return;
@@ -751,8 +757,10 @@ void countUnmatched() {
   for (uint32_t f = 0; f < corpus.fileCount; ++f) {
     filedata& file = corpus.files[f];
     file.unmatched = 0;
-    for (const token* t = file.firstToken; t < corpus.files[f + 1].firstToken; ++t)
+    for (const token* t = file.firstToken; t < corpus.files[f + 1].firstToken; ++t) {
+      if ((corpus.indexOf(t) & 0xFFFFF) == 0) checkCancel();
       if (corpus.claimOf(*t) == ClaimFree) ++file.unmatched;
+    }
     corpus.unmatchedTokens += static_cast<uint32_t>(file.unmatched);
     file.unmatched -= file.sentences;
   }

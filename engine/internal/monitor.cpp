@@ -79,6 +79,15 @@ void checkCancel() {
   if (cancelled()) throw RunCancelled{};
 }
 
+void prefaultChecked(void* at, std::size_t bytes) {
+  constexpr std::size_t piece = std::size_t{8} << 20;
+  auto* const from = static_cast<char*>(at);
+  for (std::size_t done = 0; done < bytes; done += piece) {
+    prefault(from + done, std::min(piece, bytes - done));
+    checkCancel();
+  }
+}
+
 void spendWork(uint64_t steps) {
   monitor.spent += steps;
   monitor.sinceCheck += steps;

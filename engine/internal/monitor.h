@@ -6,6 +6,9 @@
 // milliseconds). Outside a run, checkpoint() does nothing.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+
 #include "engine/runcontrol.h"
 
 namespace iterlex {
@@ -54,6 +57,26 @@ void reportProgress(double fraction);
 
 // Throws RunCancelled when the run has been cancelled; reports nothing.
 void checkCancel();
+
+// Fills first .. last with value a million elements at a time, with
+// checkCancel() between: filling the arrays of a long text takes their memory
+// afresh, which can take a good part of a second.
+template <class T>
+void fillChecked(T* first, T* last, const T& value) {
+  constexpr std::ptrdiff_t piece = std::ptrdiff_t{1} << 20;
+  while (last - first > piece) {
+    std::fill(first, first + piece, value);
+    first += piece;
+    checkCancel();
+  }
+  std::fill(first, last, value);
+}
+
+// Takes the memory of bytes bytes from at now (see prefault), a few megabytes
+// at a time with checkCancel() between: for an array about to be written in no
+// order, whose pages would otherwise be faulted in at random, with no look at
+// the cancel flag between.
+void prefaultChecked(void* at, std::size_t bytes);
 
 // Counts steps of work (each a small constant amount: a token, a length, a
 // term of a sum) and calls checkCancel() once every workBudget steps, so that

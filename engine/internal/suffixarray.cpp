@@ -165,7 +165,7 @@ void induceSort(const uint32_t* s, uint32_t n, uint32_t alphabetSize, uint32_t* 
 // in sa[0 .. count) and returns count.
 uint32_t sortLmsSuffixes(const uint32_t* s, uint32_t n, const SuffixTypes& types, MappedVector<uint32_t>& bucket,
                          uint32_t* sa) {
-  std::fill(sa, sa + n, empty);
+  fillChecked(sa, sa + n, empty);
   bucketBounds(types, bucket, true);
   types.forEachLms([&](uint32_t i) { sa[--bucket[s[i]]] = i; });
   induce(s, n, types, bucket, sa);
@@ -242,7 +242,7 @@ void induceSort(const uint32_t* s, uint32_t n, uint32_t alphabetSize, uint32_t* 
   const uint32_t count = sortLmsSuffixes(s, n, types, bucket, sa);
   // The sorted LMS suffixes move to the ends of their buckets, from the last:
   // each lands at or after its slot in sa[0 .. count).
-  std::fill(sa + count, sa + n, empty);
+  fillChecked(sa + count, sa + n, empty);
   bucketBounds(types, bucket, true);
   for (uint32_t i = count; i-- > 0;) {
     if ((i & 0xFFFFF) == 0) checkCancel();
@@ -304,6 +304,7 @@ LargeVector<Length> ranksAndCommonPrefixes(const LargeVector<uint32_t>& s, const
   rank.resize(n);
   if (n == 0) return {};
   uint32_t* const inText = rank.data();
+  prefaultChecked(inText, size_t{n} * sizeof(uint32_t));
   // First the suffix ranked just before each one (none for the first).
   constexpr uint32_t none = UINT32_MAX;
   constexpr uint32_t ahead = 16;
