@@ -17,7 +17,9 @@ constexpr uint32_t smallGroup = 64;
 // A Fenwick tree of counts by rank.
 class RankCounts {
  public:
-  explicit RankCounts(uint32_t size) : tree(size + 1, 0) {}
+  explicit RankCounts(uint32_t size) : tree(size_t{size} + 1) {
+    fillChecked(tree.data(), tree.data() + tree.size(), 0u);
+  }
   void add(uint32_t rank) {
     for (uint32_t i = rank + 1; i < tree.size(); i += i & (0 - i)) ++tree[i];
   }
@@ -29,7 +31,7 @@ class RankCounts {
   }
 
  private:
-  std::vector<uint32_t> tree;
+  LargeVector<uint32_t> tree;
 };
 
 }  // namespace
@@ -99,12 +101,27 @@ void PhraseRanking::countLargeGroups() {
     uint32_t first, last;  // ranks
     uint32_t slot;
   };
+  // Counted first: grown a step at a time, the lists were copied whole at
+  // every step, and on a text with very many such phrases a copy took
+  // seconds without a look at the cancel flag.
+  size_t phrases = 0;
+  for (uint32_t g = 0; g < groups.size(); ++g) {
+    const PhraseGroup& group = groups[g];
+    if (group.occurrences() <= smallGroup) continue;
+    for (uint32_t length = group.shortest; length <= group.longest; ++length) {
+      spendWork(1);
+      phrases += group.mayEndAt(c, group.start + length - 1);
+    }
+  }
   std::vector<Query> queries;
+  queries.reserve(phrases);
+  largeFrequencies.reserve(phrases);
   for (uint32_t g = 0; g < groups.size(); ++g) {
     const PhraseGroup& group = groups[g];
     if (group.occurrences() <= smallGroup) continue;
     largeFirst[g] = static_cast<uint32_t>(largeFrequencies.size());
     for (uint32_t length = group.shortest; length <= group.longest; ++length) {
+      spendWork(1);
       if (!group.mayEndAt(c, group.start + length - 1)) continue;
       const uint64_t tolerance = test.tolerance(length);
       queries.push_back({length + tolerance, group.firstRank, group.lastRank,
@@ -123,15 +140,28 @@ void PhraseRanking::countLargeGroups() {
     sentenceByRank[r] = sentences.lengthAround(index.tokenAt(r));
   }
   if (queries.empty()) return;
-  std::sort(queries.begin(), queries.end(),
-            [](const Query& a, const Query& b) { return a.longestSentence < b.longestSentence; });
-  std::vector<uint32_t> byLength(n);  // ranks by the length of their token's sentence
+  sortChecked(queries.begin(), queries.end(),
+              [](const Query& a, const Query& b) { return a.longestSentence < b.longestSentence; });
+  // As long as the text: large arrays, filled with a look at the cancel flag.
+  LargeVector<uint32_t> byLength(n);  // ranks by the length of their token's sentence
+  prefaultChecked(byLength.data(), size_t{n} * sizeof(uint32_t));  // written in no order
   // shorter[L]: the ranks whose sentence is shorter than L tokens.
-  std::vector<uint32_t> shorter(size_t{n} + 2, 0);
-  for (uint32_t r = 0; r < n; ++r) ++shorter[sentenceByRank[r] + 1];
-  for (size_t i = 1; i < shorter.size(); ++i) shorter[i] += shorter[i - 1];
+  LargeVector<uint32_t> shorter(size_t{n} + 2);
+  fillChecked(shorter.data(), shorter.data() + shorter.size(), 0u);
+  for (uint32_t r = 0; r < n; ++r) {
+    if ((r & 0xFFFFF) == 0) checkCancel();
+    ++shorter[sentenceByRank[r] + 1];
+  }
+  for (size_t i = 1; i < shorter.size(); ++i) {
+    if ((i & 0xFFFFF) == 0) checkCancel();
+    shorter[i] += shorter[i - 1];
+  }
   {
-    std::vector<uint32_t> next(shorter.begin(), shorter.end() - 1);
+    LargeVector<uint32_t> next(size_t{n} + 1);
+    for (size_t i = 0; i < next.size(); ++i) {
+      if ((i & 0xFFFFF) == 0) checkCancel();
+      next[i] = shorter[i];
+    }
     for (uint32_t r = 0; r < n; ++r) {
       if ((r & 0xFFFF) == 0) checkCancel();
       byLength[next[sentenceByRank[r]]++] = r;
@@ -143,7 +173,10 @@ void PhraseRanking::countLargeGroups() {
     spendWork(1);
     // The ranks whose sentence is at most q.longestSentence tokens long.
     const uint32_t accepted = q.longestSentence >= n ? n : shorter[q.longestSentence + 1];
-    while (entered < accepted) counts.add(byLength[entered++]);
+    while (entered < accepted) {
+      if ((entered & 0xFFFF) == 0) checkCancel();
+      counts.add(byLength[entered++]);
+    }
     largeFrequencies[q.slot] = counts.below(q.last + 1) - counts.below(q.first);
   }
 }

@@ -39,6 +39,7 @@ Sentences::Sentences(const Corpus& c, const OccurrenceTest& test) {
   sentenceOf.resize(c.tokenCount);
   starts.push_back(0);
   for (uint32_t i = 0; i < c.tokenCount; ++i) {
+    if ((i & 0xFFFFF) == 0) checkCancel();
     sentenceOf[i] = static_cast<uint32_t>(starts.size() - 1);
     if (!isSentenceDelimiter(c.tokens[i])) continue;
     ends.push_back(i);

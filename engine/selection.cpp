@@ -490,7 +490,7 @@ MappedVector<Pass::Claim> Pass::run(const std::vector<PassCounts>& earlierCounts
   }
   const ProgressSpan claiming(0.4, 1.0);
   auto heavier = [&](const RankedPhrase& a, const RankedPhrase& b) { return ranking.heavier(a, b); };
-  std::sort(heads.begin(), heads.end(), heavier);
+  sortChecked(heads.begin(), heads.end(), heavier);
 
   MappedVector<Claim> claims;
   size_t nextHead = 0, nextBound = 0;

@@ -272,7 +272,7 @@ WorkVector<uint32_t> groupForms(const Corpus& c, const FormTexts& forms, uint32_
     }
     order[f] = {head, f};
   }
-  std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
+  sortChecked(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
     if (a.head != b.head) return a.head < b.head;
     return compare(a.form, b.form) < 0;
   });

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/runcontrol.h"
 
@@ -70,6 +71,21 @@ void fillChecked(T* first, T* last, const T& value) {
     checkCancel();
   }
   std::fill(first, last, value);
+}
+
+// Sorts first .. last by less as std::sort does, with checkCancel() every
+// 65,536 comparisons: sorting the forms or the phrases of a long text takes a
+// good part of a second.
+template <class It, class Less>
+void sortChecked(It first, It last, Less less) {
+  uint32_t compared = 0;
+  std::sort(first, last, [&](const auto& a, const auto& b) {
+    if (++compared == 1u << 16) {
+      compared = 0;
+      checkCancel();
+    }
+    return less(a, b);
+  });
 }
 
 // Takes the memory of bytes bytes from at now (see prefault), a few megabytes
