@@ -101,9 +101,9 @@ void PhraseRanking::countLargeGroups() {
     uint32_t first, last;  // ranks
     uint32_t slot;
   };
-  // Counted first: grown a step at a time, the lists were copied whole at
-  // every step, and on a text with very many such phrases a copy took
-  // seconds without a look at the cancel flag.
+  // Counted first, so that the lists are not copied as they grow: on a text
+  // with very many such phrases one copy takes seconds, with no look at the
+  // cancel flag.
   size_t phrases = 0;
   for (uint32_t g = 0; g < groups.size(); ++g) {
     const PhraseGroup& group = groups[g];

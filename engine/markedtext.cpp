@@ -26,8 +26,8 @@ Status changedSinceRead(const std::string& name) {
 }
 
 // The blocks a page's text goes through, taken once for all the pages of a
-// run: taken and given back for every page, they made the heap grow and
-// shrink again, and their memory was faulted in afresh, page after page.
+// run: taken and given back for every page, they would make the heap grow and
+// shrink again, and their memory would be faulted in afresh page after page.
 struct PageBuffers {
   unsigned char input[1 << 16];
   char output[1 << 16];

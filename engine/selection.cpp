@@ -719,7 +719,8 @@ void markFinal(const RunIndex& index, const LargeVector<PhraseGroup>& groups, co
     for (size_t i = 0; i < corpus.phrases.size(); ++i) {
       if (corpus.phrases[i].count <= 1) continue;
       // Marking an occurrence writes a byte a token.
-      const uint64_t steps = std::min<uint64_t>(1 + static_cast<uint64_t>(corpus.phrases[i].length) / 64, workBudget);
+      const uint64_t length = static_cast<uint64_t>(corpus.phrases[i].length);
+      const uint64_t steps = std::min<uint64_t>(1 + length / 64, workBudget);
       for (uint32_t k = selected.claimedFrom[i]; k < selected.claimedFrom[i + 1]; ++k) {
         spendWork(steps);
         markClaimed(selected.claimed[k], corpus.phrases[i].length);
