@@ -637,6 +637,14 @@ void Pass::leaveUnmatched() const {
   corpus.unmatchedTokens -= corpus.sentenceCount;
 }
 
+// Makes every token's claim state free, a million at a time with a look at
+// the cancel flag between: on a long text the array takes its memory afresh.
+void freeEveryClaim() {
+  corpus.claims.clear();
+  corpus.claims.resize(corpus.tokenCount);
+  fillChecked(corpus.claims.data(), corpus.claims.data() + corpus.tokenCount, uint8_t{ClaimFree});
+}
+
 }  // namespace
 
 SelectedPhrases selectPhrases(const RunIndex& index, const LargeVector<PhraseGroup>& groups) {
@@ -644,7 +652,7 @@ SelectedPhrases selectPhrases(const RunIndex& index, const LargeVector<PhraseGro
   SelectedPhrases selected;
   if (!corpus.hasPhraseTable) return selected;
   if (groups.empty()) {  // nothing can claim: every pass leaves every token free
-    corpus.claims.assign(corpus.tokenCount, ClaimFree);
+    freeEveryClaim();
     if (settings.passes > 0) countUnmatched();
     return selected;
   }
@@ -712,9 +720,7 @@ void markClaimed(uint32_t start, int32_t length) {
 }  // namespace
 
 void markFinal(const RunIndex& index, const LargeVector<PhraseGroup>& groups, const SelectedPhrases& selected) {
-  corpus.claims.clear();
-  corpus.claims.resize(corpus.tokenCount);
-  fillChecked(corpus.claims.data(), corpus.claims.data() + corpus.tokenCount, uint8_t{ClaimFree});
+  freeEveryClaim();
   if (!selected.claimedFrom.empty()) {
     for (size_t i = 0; i < corpus.phrases.size(); ++i) {
       if (corpus.phrases[i].count <= 1) continue;
