@@ -221,7 +221,15 @@ Status OutputSet::putInPlace(Entry& entry) {
     return {};
   }
   // A file that existed keeps a second name until the commit is over, so that
-  // it can be put back.
+  // it can be put back. Swapping the two names gives it the temporary's in
+  // one step; a file system that cannot swap, or a target gone since it was
+  // checked, takes the way of a link and a rename.
+  if (entry.existed &&
+      renameat2(AT_FDCWD, entry.temporary.c_str(), AT_FDCWD, entry.finalPath.c_str(), RENAME_EXCHANGE) == 0) {
+    entry.backup = std::move(entry.temporary);
+    entry.temporary.clear();
+    return {};
+  }
   if (entry.existed) {
     const fs::path folder = fs::path(entry.finalPath).parent_path();
     const bool linked = makeUnique(folder, entry.backup, [&](const std::string& name) {

@@ -90,7 +90,7 @@ class OutputSet {
     bool inPlace = false;   // a descriptor or a device, written by commit
     int descriptor = -1;    // written in place through this descriptor of the process
     std::string bytes;      // what is written in place
-    std::string backup;     // during commit: a second name of the file that was replaced
+    std::string backup;     // during commit: a name of the replaced file, which the commit ends by removing
   };
   Status putInPlace(Entry& entry);
   void takeBack(std::vector<Entry*>& replaced);

@@ -28,11 +28,19 @@ constexpr uint64_t maxFileLength = std::numeric_limits<int32_t>::max() - 1;
 constexpr uint64_t maxTokens = std::numeric_limits<int32_t>::max() - 1;
 constexpr uint64_t maxTextBytes = std::numeric_limits<uint32_t>::max();
 
+// Files up to this size are read from disk once: the counting pass keeps
+// their bytes for the storing pass, as long as all it keeps stays within the
+// budget. On many small files that spares half the system calls.
+constexpr uint64_t keptFileLimit = uint64_t{1} << 18;
+constexpr uint64_t keptBudget = uint64_t{1} << 24;
+
 // What one file gave in the counting pass.
 struct FileCounts {
   uint64_t bytes = 0;
   uint64_t tokens = 0;
   uint64_t chars = 0;
+  std::shared_ptr<const std::string> kept;  // the bytes of a small file, else null
+  FileStamp stamp;                          // of a kept file, when it was read
 };
 
 // The bytes of one input, a block at a time: a regular file, opened by its
@@ -62,6 +70,12 @@ class Source {
   // Its length when it was opened.
   uint64_t length() const { return size; }
 
+  // Keeps a copy of every byte read from now on in copy.
+  void copyInto(std::string& copy) {
+    copy.reserve(size);
+    copied = &copy;
+  }
+
   // Up to count bytes into buffer; 0 at the end, or when reading failed (see error).
   size_t read(unsigned char* buffer, size_t count) {
     if (input.text) {
@@ -72,7 +86,10 @@ class Source {
     }
     for (;;) {
       const ssize_t got = ::read(fd, buffer, count);
-      if (got >= 0) return static_cast<size_t>(got);
+      if (got >= 0) {
+        if (copied) copied->append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(got));
+        return static_cast<size_t>(got);
+      }
       if (errno != EINTR) {
         failure = errno ? errno : EIO;
         return 0;
@@ -108,6 +125,7 @@ class Source {
   uint64_t size = 0;
   size_t offset = 0;  // of an input in memory: the bytes read so far
   int failure = 0;
+  std::string* copied = nullptr;
 };
 
 // The input filter as the scanner reads it, taken when a pass begins: for
@@ -404,17 +422,27 @@ Status countingPass(const std::vector<Input>& inputs, std::vector<FileCounts>& c
   Counter counter;
   Scanner<Counter> scanner(counter);
   PassProgress progress{bytesOf(inputs)};
+  uint64_t kept = 0;
   for (const Input& input : inputs) {
     Source source(input);
     if (!source.opened()) return Status::cannotOpen(input.name);
     if (source.length() > maxFileLength) return tooLarge(input.name);
+    std::string bytes;
+    const bool keep = !input.text && source.length() <= keptFileLimit && kept + source.length() <= keptBudget;
+    if (keep) source.copyInto(bytes);
     const uint64_t tokensBefore = counter.tokens, charsBefore = counter.chars;
     const Scanned scanned = scanInput(source, scanner, counter, maxFileLength, progress);
     if (scanned.error != 0) return Status::cannotRead(input.name, scanned.error);
     if (scanned.tooLong) return tooLarge(input.name);
     if (counter.tokens > maxTokens || counter.chars + counter.tokens > maxTextBytes)
       return corpusTooLarge(input.name);
-    counts.push_back({scanned.length, counter.tokens - tokensBefore, counter.chars - charsBefore});
+    counts.push_back({scanned.length, counter.tokens - tokensBefore, counter.chars - charsBefore, nullptr, {}});
+    // A file that grew past the limit while it was read is read again.
+    if (keep && bytes.size() <= keptFileLimit) {
+      kept += bytes.size();
+      counts.back().stamp = source.stamp();
+      counts.back().kept = std::make_shared<const std::string>(std::move(bytes));
+    }
   }
   *offsetBytes = counter.offsets.bytes();
   return {};
@@ -431,13 +459,14 @@ Status storingPass(const std::vector<Input>& inputs, const std::vector<FileCount
     filedata& file = next.files[i];
     file.name = input.name;
     file.text = input.text;
-    Source source(input);
+    const Input keptBytes{input.name, counts[i].kept};
+    Source source(counts[i].kept ? keptBytes : input);
     if (!source.opened()) return Status::cannotOpen(input.name);
     file.firstToken = &next.tokens[storer.tokenCount];
     const uint64_t tokensBefore = storer.tokenCount, writtenBefore = storer.written;
     const Scanned scanned = scanInput(source, scanner, storer, counts[i].bytes, progress);
     if (scanned.error != 0) return Status::cannotRead(input.name, scanned.error);
-    file.stamp = source.stamp();
+    file.stamp = counts[i].kept ? counts[i].stamp : source.stamp();
     const uint64_t tokens = storer.tokenCount - tokensBefore;
     if (scanned.tooLong || scanned.length != counts[i].bytes || tokens != counts[i].tokens ||
         storer.written - writtenBefore != counts[i].chars + tokens)

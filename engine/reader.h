@@ -29,10 +29,11 @@ struct Input {
 Status loadInputs(const std::vector<std::string>& fileNames, std::vector<Input>& inputs);
 
 // Reads the inputs, in order, as one sequence of tokens through the input
-// filter table, then builds the word types. Every input is read twice: once
-// to count tokens and text bytes, once to store them into arrays of exactly
-// that size. Each file's record keeps its stamp (see FileStamp); an input in
-// memory keeps its bytes.
+// filter table, then builds the word types. Every input is scanned twice:
+// once to count tokens and text bytes, once to store them into arrays of
+// exactly that size. A large file is read from disk for each scan; a small one
+// once, its bytes kept in memory in between. Each file's record keeps its
+// stamp (see FileStamp); an input in memory keeps its bytes.
 //
 // On success the previous corpus (files, tokens, text buffer, types, positions,
 // phrases) is replaced, and the corpus has no phrase table until phrases are

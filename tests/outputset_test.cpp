@@ -100,17 +100,20 @@ TEST_F(OutputSetTest, FailedCommitTakesBackTheNewFiles) {
 }
 
 // A symbolic link is written through and stays a link; a replaced file keeps
-// its permissions; a device is written in place, never replaced.
+// its permissions, and another name of it keeps its bytes; a device is
+// written in place, never replaced.
 TEST_F(OutputSetTest, LinksPermissionsAndDevices) {
   dir.write("real.html", "previous");
   fs::permissions(path("real.html"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   fs::create_symlink("real.html", path("link.html"));
+  fs::create_hard_link(path("real.html"), path("second.html"));
   ASSERT_TRUE(writeOutputFile(path("link.html"), text("new")).ok());
   EXPECT_TRUE(fs::is_symlink(path("link.html")));
   EXPECT_EQ(dir.read("real.html"), "new");
+  EXPECT_EQ(dir.read("second.html"), "previous");
   EXPECT_EQ(fs::status(path("real.html")).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"link.html", "real.html"}));
+  EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"link.html", "real.html", "second.html"}));
 
   ASSERT_TRUE(writeOutputFile("/dev/null", text("discarded")).ok());
   EXPECT_TRUE(fs::is_character_file("/dev/null"));

@@ -185,7 +185,10 @@ TEST_F(ReaderTest, LongFilesReadAsTheReferenceReadsThem) {
     std::vector<std::string> texts, names;
     for (int f = 0, files = 1 + static_cast<int>(random() % 3); f < files; ++f) {
       std::string text;
-      const size_t length = random() % 4 == 0 ? random() % 200 : 60000 + random() % 90000;
+      // Short files, files the reader keeps in memory between its two scans,
+      // and files too large to keep, which it reads from disk twice.
+      const unsigned kind = random() % 4;
+      const size_t length = kind == 0 ? random() % 200 : kind == 1 ? 270000 + random() % 9000 : 60000 + random() % 90000;
       while (text.size() < length) {
         const size_t word = random() % 50 == 0 ? 17 + random() % 300 : 1 + random() % 12;
         for (size_t k = 0; k < word; ++k) text += letters[random() % letters.size()];
