@@ -12,10 +12,12 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string_view>
 
 #include "engine/charclass.h"
 #include "engine/corpus.h"
 #include "engine/internal/monitor.h"
+#include "engine/largevector.h"
 #include "engine/wordtypes.h"
 
 namespace iterlex {
@@ -29,8 +31,9 @@ constexpr uint64_t maxTokens = std::numeric_limits<int32_t>::max() - 1;
 constexpr uint64_t maxTextBytes = std::numeric_limits<uint32_t>::max();
 
 // Files up to this size are read from disk once: the counting pass keeps
-// their bytes for the storing pass, as long as all it keeps stays within the
-// budget. On many small files that spares half the system calls.
+// their bytes for the storing pass, in one mapped array that the storing pass
+// frees, as long as all it keeps stays within the budget. On many small files
+// that spares half the system calls.
 constexpr uint64_t keptFileLimit = uint64_t{1} << 18;
 constexpr uint64_t keptBudget = uint64_t{1} << 24;
 
@@ -39,17 +42,19 @@ struct FileCounts {
   uint64_t bytes = 0;
   uint64_t tokens = 0;
   uint64_t chars = 0;
-  std::shared_ptr<const std::string> kept;  // the bytes of a small file, else null
-  FileStamp stamp;                          // of a kept file, when it was read
+  bool kept = false;     // its bytes are kept, from keptAt on
+  uint64_t keptAt = 0;
+  FileStamp stamp;       // of a kept file, when it was read
 };
 
 // The bytes of one input, a block at a time: a regular file, opened by its
-// name, or text given in memory.
+// name, or bytes in memory.
 class Source {
  public:
-  explicit Source(const Input& input) : input(input) {
+  explicit Source(const Input& input) {
     if (input.text) {
-      size = input.text->size();
+      memory = *input.text;
+      inMemory = true;
       return;
     }
     // Anything but a regular file is refused before it is opened: a
@@ -59,35 +64,39 @@ class Source {
     size = static_cast<uint64_t>(info.st_size);
     fd = ::open(input.name.c_str(), O_RDONLY | O_CLOEXEC);
   }
+  explicit Source(std::string_view bytes) : memory(bytes), inMemory(true) {}
   Source(const Source&) = delete;
   Source& operator=(const Source&) = delete;
   ~Source() {
     if (fd >= 0) ::close(fd);
   }
 
-  bool opened() const { return input.text || fd >= 0; }
+  bool opened() const { return inMemory || fd >= 0; }
 
   // Its length when it was opened.
-  uint64_t length() const { return size; }
+  uint64_t length() const { return inMemory ? memory.size() : size; }
 
-  // Keeps a copy of every byte read from now on in copy.
-  void copyInto(std::string& copy) {
-    copy.reserve(size);
-    copied = &copy;
-  }
+  // Appends every byte read from now on to copy while it has the room; past
+  // that, copying stops and copyFits is false.
+  void copyInto(MappedVector<char>& copy) { copied = &copy; }
+  bool copyFits() const { return copied && copyRoom; }
 
   // Up to count bytes into buffer; 0 at the end, or when reading failed (see error).
   size_t read(unsigned char* buffer, size_t count) {
-    if (input.text) {
-      const size_t copied = std::min(count, input.text->size() - offset);
-      std::memcpy(buffer, input.text->data() + offset, copied);
-      offset += copied;
-      return copied;
+    if (inMemory) {
+      const size_t taken = std::min(count, memory.size() - offset);
+      std::memcpy(buffer, memory.data() + offset, taken);
+      offset += taken;
+      return taken;
     }
     for (;;) {
       const ssize_t got = ::read(fd, buffer, count);
       if (got >= 0) {
-        if (copied) copied->append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(got));
+        if (copied && copyRoom) {
+          const auto n = static_cast<size_t>(got);
+          copyRoom = n <= copied->capacity() - copied->size();
+          if (copyRoom) copied->insert(copied->end(), buffer, buffer + n);
+        }
         return static_cast<size_t>(got);
       }
       if (errno != EINTR) {
@@ -120,12 +129,14 @@ class Source {
   }
 
  private:
-  const Input& input;
+  std::string_view memory;
+  bool inMemory = false;
   int fd = -1;
   uint64_t size = 0;
-  size_t offset = 0;  // of an input in memory: the bytes read so far
+  size_t offset = 0;  // of bytes in memory: those read so far
   int failure = 0;
-  std::string* copied = nullptr;
+  MappedVector<char>* copied = nullptr;
+  bool copyRoom = true;
 };
 
 // The input filter as the scanner reads it, taken when a pass begins: for
@@ -412,43 +423,51 @@ void sizeInSteps(LargeVector<T>& array, uint64_t size) {
   }
 }
 
-uint64_t bytesOf(const std::vector<Input>& inputs) {
-  uint64_t total = 0;
-  for (const Input& input : inputs) total += Source::lengthOf(input);
-  return total;
-}
-
-Status countingPass(const std::vector<Input>& inputs, std::vector<FileCounts>& counts, uint64_t* offsetBytes) {
+Status countingPass(const std::vector<Input>& inputs, std::vector<FileCounts>& counts, uint64_t* offsetBytes,
+                    MappedVector<char>& kept) {
   Counter counter;
   Scanner<Counter> scanner(counter);
-  PassProgress progress{bytesOf(inputs)};
-  uint64_t kept = 0;
+  // The lengths the files have now tell the progress its total and the kept
+  // bytes their room.
+  uint64_t total = 0, small = 0;
+  for (const Input& input : inputs) {
+    const uint64_t length = Source::lengthOf(input);
+    total += length;
+    if (!input.text && length <= keptFileLimit) small += length;
+  }
+  kept.reserve(std::min(small, keptBudget));
+  PassProgress progress{total};
   for (const Input& input : inputs) {
     Source source(input);
     if (!source.opened()) return Status::cannotOpen(input.name);
     if (source.length() > maxFileLength) return tooLarge(input.name);
-    std::string bytes;
-    const bool keep = !input.text && source.length() <= keptFileLimit && kept + source.length() <= keptBudget;
-    if (keep) source.copyInto(bytes);
+    const uint64_t keptAt = kept.size();
+    // A file that grew past the room left while it was read is read again.
+    if (!input.text && source.length() <= keptFileLimit) source.copyInto(kept);
     const uint64_t tokensBefore = counter.tokens, charsBefore = counter.chars;
     const Scanned scanned = scanInput(source, scanner, counter, maxFileLength, progress);
     if (scanned.error != 0) return Status::cannotRead(input.name, scanned.error);
     if (scanned.tooLong) return tooLarge(input.name);
     if (counter.tokens > maxTokens || counter.chars + counter.tokens > maxTextBytes)
       return corpusTooLarge(input.name);
-    counts.push_back({scanned.length, counter.tokens - tokensBefore, counter.chars - charsBefore, nullptr, {}});
-    // A file that grew past the limit while it was read is read again.
-    if (keep && bytes.size() <= keptFileLimit) {
-      kept += bytes.size();
-      counts.back().stamp = source.stamp();
-      counts.back().kept = std::make_shared<const std::string>(std::move(bytes));
+    FileCounts& file = counts.emplace_back();
+    file.bytes = scanned.length;
+    file.tokens = counter.tokens - tokensBefore;
+    file.chars = counter.chars - charsBefore;
+    if (source.copyFits()) {
+      file.kept = true;
+      file.keptAt = keptAt;
+      file.stamp = source.stamp();
+    } else {
+      kept.resize(keptAt);
     }
   }
   *offsetBytes = counter.offsets.bytes();
   return {};
 }
 
-Status storingPass(const std::vector<Input>& inputs, const std::vector<FileCounts>& counts, Corpus& next) {
+Status storingPass(const std::vector<Input>& inputs, const std::vector<FileCounts>& counts,
+                   const MappedVector<char>& kept, Corpus& next) {
   Storer storer(next.tokens, next.textBuffer, next.textStarts, next.offsets);
   Scanner<Storer> scanner(storer);
   uint64_t total = 0;
@@ -459,8 +478,8 @@ Status storingPass(const std::vector<Input>& inputs, const std::vector<FileCount
     filedata& file = next.files[i];
     file.name = input.name;
     file.text = input.text;
-    const Input keptBytes{input.name, counts[i].kept};
-    Source source(counts[i].kept ? keptBytes : input);
+    Source source = counts[i].kept ? Source(std::string_view(kept.data() + counts[i].keptAt, counts[i].bytes))
+                                   : Source(input);
     if (!source.opened()) return Status::cannotOpen(input.name);
     file.firstToken = &next.tokens[storer.tokenCount];
     const uint64_t tokensBefore = storer.tokenCount, writtenBefore = storer.written;
@@ -507,10 +526,11 @@ Status readCorpus(const std::vector<std::string>& fileNames) {
 Status readCorpus(const std::vector<Input>& inputs, Reading reading) {
   std::vector<FileCounts> counts;
   counts.reserve(inputs.size());
+  MappedVector<char> kept;
   uint64_t offsetBytes = 0;
   {
     const ProgressSpan counting(0.0, 0.4);
-    if (Status status = countingPass(inputs, counts, &offsetBytes); !status.ok()) return status;
+    if (Status status = countingPass(inputs, counts, &offsetBytes, kept); !status.ok()) return status;
   }
 
   uint64_t tokenCount = 0, charCount = 0;
@@ -532,8 +552,9 @@ Status readCorpus(const std::vector<Input>& inputs, Reading reading) {
   }
   {
     const ProgressSpan storing(0.4, 0.85);
-    if (Status status = storingPass(inputs, counts, next); !status.ok()) return status;
+    if (Status status = storingPass(inputs, counts, kept, next); !status.ok()) return status;
   }
+  kept = MappedVector<char>();  // the kept bytes go before the types take their room
 
   next.tokenCount = static_cast<uint32_t>(tokenCount);
   next.charCount = static_cast<uint32_t>(charCount);
