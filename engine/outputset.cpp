@@ -220,10 +220,10 @@ Status OutputSet::putInPlace(Entry& entry) {
     if (error != 0) return Status::cannotWrite(entry.target, error);
     return {};
   }
-  // A file that existed keeps a second name until the commit is over, so that
-  // it can be put back. Swapping the two names gives it the temporary's in
-  // one step; a file system that cannot swap, or a target gone since it was
-  // checked, takes the way of a link and a rename.
+  // A file that existed keeps another name until the commit is over, so that
+  // it can be put back: the temporary's, the two names swapped in one step;
+  // or, where the file system cannot swap or the target has gone since it was
+  // checked, a second name linked to it before the rename.
   if (entry.existed &&
       renameat2(AT_FDCWD, entry.temporary.c_str(), AT_FDCWD, entry.finalPath.c_str(), RENAME_EXCHANGE) == 0) {
     entry.backup = std::move(entry.temporary);

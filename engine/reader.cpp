@@ -441,8 +441,9 @@ Status countingPass(const std::vector<Input>& inputs, std::vector<FileCounts>& c
     Source source(input);
     if (!source.opened()) return Status::cannotOpen(input.name);
     if (source.length() > maxFileLength) return tooLarge(input.name);
+    // A small file is kept unless it grew past the room left while it was
+    // read; then the storing pass reads it again.
     const uint64_t keptAt = kept.size();
-    // A file that grew past the room left while it was read is read again.
     if (!input.text && source.length() <= keptFileLimit) source.copyInto(kept);
     const uint64_t tokensBefore = counter.tokens, charsBefore = counter.chars;
     const Scanned scanned = scanInput(source, scanner, counter, maxFileLength, progress);
