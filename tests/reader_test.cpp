@@ -79,6 +79,34 @@ TEST_F(ReaderTest, FilesAndFirstTokens) {
   EXPECT_EQ(corpus.lastToken, &corpus.tokens[2]);
 }
 
+// Small files are kept in memory between the two scans up to a budget of
+// 16 MiB; the files past it are read from disk again, and every file gives
+// its own words, the last kept and the first read again alike.
+TEST_F(ReaderTest, SmallFilesPastTheBudgetAreReadAgain) {
+  constexpr size_t fileBytes = size_t{1} << 18, files = 66;
+  auto wordOf = [](size_t f) {
+    std::string word = "w";
+    word += std::to_string(f);
+    return word;
+  };
+  std::vector<std::string> names;
+  for (size_t f = 0; f < files; ++f) {
+    std::string text;
+    while (text.size() + wordOf(f).size() + 1 <= fileBytes) (text += wordOf(f)) += ' ';
+    text.resize(fileBytes, ' ');
+    names.push_back(dir.write(wordOf(f) + ".txt", text));
+  }
+  ASSERT_TRUE(readCorpus(names).ok());
+  ASSERT_EQ(corpus.fileCount, files);
+  for (size_t f = 0; f < files; ++f) {
+    const token* first = corpus.files[f].firstToken;
+    const token* end = corpus.files[f + 1].firstToken;
+    ASSERT_EQ(static_cast<size_t>(end - first), fileBytes / (wordOf(f).size() + 1)) << f;
+    EXPECT_EQ(typeText(corpus.typeOf(*first)), wordOf(f)) << f;
+    EXPECT_EQ(typeText(corpus.typeOf(end[-1])), wordOf(f)) << f;
+  }
+}
+
 TEST_F(ReaderTest, CorpusWithoutTokens) {
   ASSERT_TRUE(readCorpus({dir.write("a.txt", ""), dir.write("b.txt", "  \n\\\r")}).ok());
   EXPECT_EQ(corpus.tokenCount, 0u);
