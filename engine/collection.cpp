@@ -92,43 +92,14 @@ PhraseRanking::PhraseRanking(const Corpus& c, const RunIndex& index, const Large
 }
 
 // The sentence lengths by rank; and for every phrase of a large group, the
-// occurrences whose sentence is short enough, counted for all such phrases at
-// once: ranks enter a Fenwick tree in order of their sentence length while the
-// phrases are answered in order of the longest sentence they accept.
+// occurrences whose sentence is short enough. An occurrence passes the test
+// from some length on, since a length plus its tolerance (the longest
+// sentence it accepts) only grows with the length: a phrase that accepts
+// less than the shortest sentence of its group's occurrences has none, one
+// that accepts the longest has them all. The phrases between are counted all
+// at once: ranks enter a Fenwick tree in order of their sentence length while
+// the phrases are answered in order of the longest sentence they accept.
 void PhraseRanking::countLargeGroups() {
-  struct Query {
-    uint64_t longestSentence;
-    uint32_t first, last;  // ranks
-    uint32_t slot;
-  };
-  // Counted first, so that the lists are not copied as they grow: on a text
-  // with very many such phrases one copy takes seconds, with no look at the
-  // cancel flag.
-  size_t phrases = 0;
-  for (uint32_t g = 0; g < groups.size(); ++g) {
-    const PhraseGroup& group = groups[g];
-    if (group.occurrences() <= smallGroup) continue;
-    for (uint32_t length = group.shortest; length <= group.longest; ++length) {
-      spendWork(1);
-      phrases += group.mayEndAt(c, group.start + length - 1);
-    }
-  }
-  std::vector<Query> queries;
-  queries.reserve(phrases);
-  largeFrequencies.reserve(phrases);
-  for (uint32_t g = 0; g < groups.size(); ++g) {
-    const PhraseGroup& group = groups[g];
-    if (group.occurrences() <= smallGroup) continue;
-    largeFirst[g] = static_cast<uint32_t>(largeFrequencies.size());
-    for (uint32_t length = group.shortest; length <= group.longest; ++length) {
-      spendWork(1);
-      if (!group.mayEndAt(c, group.start + length - 1)) continue;
-      const uint64_t tolerance = test.tolerance(length);
-      queries.push_back({length + tolerance, group.firstRank, group.lastRank,
-                         static_cast<uint32_t>(largeFrequencies.size())});
-      largeFrequencies.push_back(0);
-    }
-  }
   // The length of every rank's sentence, read in rank order by the small
   // groups' counts, which would otherwise look up a token, its sentence and
   // the sentence's bounds for every occurrence.
@@ -138,6 +109,67 @@ void PhraseRanking::countLargeGroups() {
     if ((r & 0xFFFF) == 0) checkCancel();
     if (r + 16 < n) sentences.prefetch(index.tokenAt(r + 16));
     sentenceByRank[r] = sentences.lengthAround(index.tokenAt(r));
+  }
+  struct Query {
+    uint64_t longestSentence;
+    uint32_t first, last;  // ranks
+    uint32_t slot;
+  };
+  auto accepted = [&](uint32_t length) { return length + test.tolerance(length); };
+  // The first length from from on, up to past, that accepts a sentence of
+  // sentence tokens; past when none does.
+  auto firstAccepting = [&](uint32_t from, uint32_t past, uint64_t sentence) {
+    while (from < past) {
+      const uint32_t middle = from + (past - from) / 2;
+      if (accepted(middle) >= sentence)
+        past = middle;
+      else
+        from = middle + 1;
+    }
+    return from;
+  };
+  // The lengths of each large group whose phrases are counted one by one,
+  // from begin to end; counted first, so that the lists are not copied as
+  // they grow: on a text with very many such phrases one copy takes seconds,
+  // with no look at the cancel flag.
+  struct Between {
+    uint32_t group, begin, end;
+  };
+  std::vector<Between> between;
+  size_t phrases = 0;
+  for (uint32_t g = 0; g < groups.size(); ++g) {
+    const PhraseGroup& group = groups[g];
+    if (group.occurrences() <= smallGroup) continue;
+    LargeGroup& large = largeGroups[g];
+    large.shortestSentence = UINT32_MAX;
+    spendWork(group.occurrences());
+    for (uint32_t r = group.firstRank; r <= group.lastRank; ++r) {
+      large.shortestSentence = std::min(large.shortestSentence, sentenceByRank[r]);
+      large.longestSentence = std::max(large.longestSentence, sentenceByRank[r]);
+    }
+    const uint32_t past = group.longest + 1;
+    const uint32_t begin = firstAccepting(group.shortest, past, large.shortestSentence);
+    const uint32_t end = firstAccepting(begin, past, large.longestSentence);
+    if (begin == end) continue;
+    between.push_back({g, begin, end});
+    for (uint32_t length = begin; length < end; ++length) {
+      spendWork(1);
+      phrases += group.mayEndAt(c, group.start + length - 1);
+    }
+  }
+  std::vector<Query> queries;
+  queries.reserve(phrases);
+  largeFrequencies.reserve(phrases);
+  for (const Between& b : between) {
+    const PhraseGroup& group = groups[b.group];
+    largeGroups[b.group].firstSlot = static_cast<uint32_t>(largeFrequencies.size());
+    for (uint32_t length = b.begin; length < b.end; ++length) {
+      spendWork(1);
+      if (!group.mayEndAt(c, group.start + length - 1)) continue;
+      queries.push_back({accepted(length), group.firstRank, group.lastRank,
+                         static_cast<uint32_t>(largeFrequencies.size())});
+      largeFrequencies.push_back(0);
+    }
   }
   if (queries.empty()) return;
   sortChecked(queries.begin(), queries.end(),
@@ -181,10 +213,34 @@ void PhraseRanking::countLargeGroups() {
   }
 }
 
-uint32_t PhraseRanking::frequencyOf(const PhraseGroup& g, uint32_t length, uint32_t slot) {
+uint32_t PhraseRanking::frequencyOf(const PhraseGroup& g, uint32_t length, const LargeGroup* large, uint32_t& slot) {
   if (test.acceptsEverything()) return g.occurrences();
-  if (g.occurrences() > smallGroup) return largeFrequencies[slot];
   const uint64_t tolerance = test.tolerance(length);
+  if (large) {
+    if (length + tolerance < large->shortestSentence) return 0;
+    if (length + tolerance >= large->longestSentence) return g.occurrences();
+    return largeFrequencies[slot++];
+  }
+  uint32_t accepted = 0;
+  for (uint32_t r = g.firstRank; r <= g.lastRank; ++r)
+    accepted += OccurrenceTest::accepts(sentenceByRank[r], length, tolerance);
+  return accepted;
+}
+
+// A phrase's frequency only grows with its length (see countLargeGroups):
+// that of the longest phrase walked bounds them all. Over the whole corpus, a
+// group whose longest phrase passes fewer than twice has no phrase that can
+// claim, and its walk is spared: on text whose sentences are far longer than
+// its repeats, that is nearly every group.
+uint32_t PhraseRanking::mostFrequent(uint32_t group, uint32_t longest) {
+  const PhraseGroup& g = groups[group];
+  const uint32_t length = std::min(longest, g.longest);
+  if (length < g.shortest) return 0;
+  const uint64_t tolerance = test.tolerance(length);
+  if (g.occurrences() > smallGroup) {
+    const LargeGroup& large = largeGroups.at(group);
+    return length + tolerance < large.shortestSentence ? 0 : g.occurrences();
+  }
   uint32_t accepted = 0;
   for (uint32_t r = g.firstRank; r <= g.lastRank; ++r)
     accepted += OccurrenceTest::accepts(sentenceByRank[r], length, tolerance);
@@ -199,10 +255,17 @@ void PhraseRanking::forEachPhrase(uint32_t first, uint32_t last, const std::vect
   WeightCalculator::Sums sums;
   uint32_t anchor = 0;
   uint32_t g = last;
-  uint32_t slot = 0;  // of the next phrase of group g among the large groups' frequencies
+  // Group g when it is large, and the slot of its next phrase among the
+  // large groups' frequencies.
+  const LargeGroup* large = nullptr;
+  uint32_t slot = 0;
   auto firstSlot = [&](uint32_t group) {
-    if (largeFirst.empty()) return;
-    if (auto it = largeFirst.find(group); it != largeFirst.end()) slot = it->second;
+    large = nullptr;
+    if (largeGroups.empty()) return;
+    if (auto it = largeGroups.find(group); it != largeGroups.end()) {
+      large = &it->second;
+      slot = large->firstSlot;
+    }
   };
   firstSlot(g);
   std::vector<double>& chain = scratchChain;
@@ -234,7 +297,7 @@ void PhraseRanking::forEachPhrase(uint32_t first, uint32_t last, const std::vect
     while (length > groups[g].longest) firstSlot(--g);
     const PhraseGroup& group = groups[g];
     if (length < group.shortest || !group.mayEndAt(c, p + j)) continue;
-    const uint32_t frequency = frequencyOf(group, length, slot++);
+    const uint32_t frequency = frequencyOf(group, length, large, slot);
     if (perFile ? group.occurrences() < required
                 : frequency < 2 || group.latestStart - group.earliestStart < length)
       continue;
@@ -323,6 +386,7 @@ LargeVector<RankedPhrase> PhraseRanking::groupHeads(const std::vector<PassCounts
 std::vector<RankedPhrase> PhraseRanking::groupMembers(uint32_t group, const std::vector<PassCounts>& earlierCounts,
                                                        uint32_t shortest, uint32_t longest) {
   std::vector<RankedPhrase> members;
+  if (!perFile && !test.acceptsEverything() && mostFrequent(group, longest) < 2) return members;
   forEachPhrase(group, group, earlierCounts, longest, [&](RankedPhrase phrase, const std::vector<double>& chain) {
     if (phrase.length < shortest) return;
     phrase.earlier = static_cast<uint32_t>(earlierWeights.size());

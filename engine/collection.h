@@ -131,7 +131,13 @@ class PhraseRanking {
   template <class Visit>
   void forEachPhrase(uint32_t first, uint32_t last, const std::vector<PassCounts>& earlierCounts, uint32_t limit,
                      Visit visit);
-  uint32_t frequencyOf(const PhraseGroup& g, uint32_t length, uint32_t slot);
+  struct LargeGroup;
+  // The frequency of the phrase of g with length tokens; for a large group,
+  // its record, and the slot of its next phrase counted one by one, which the
+  // call moves on when it uses it.
+  uint32_t frequencyOf(const PhraseGroup& g, uint32_t length, const LargeGroup* large, uint32_t& slot);
+  // A frequency that no phrase of group with at most longest tokens exceeds.
+  uint32_t mostFrequent(uint32_t group, uint32_t longest);
   bool heavier(const RankedPhrase& a, const double* chainA, const RankedPhrase& b, const double* chainB) const;
   void countLargeGroups();
   void prepareBounds();
@@ -145,13 +151,19 @@ class PhraseRanking {
   WeightCalculator weights;
   const bool perFile;
   const uint32_t required;
-  // Frequencies of the phrases of large groups, counted all at once when the
-  // occurrence test is not trivial: from largeFirst[group], in length order.
+  // When the occurrence test is not trivial, for every group of more than 64
+  // occurrences: the shortest and longest sentence around them, and where its
+  // phrases between those (see countLargeGroups) find their frequencies, all
+  // counted at once, in length order.
+  struct LargeGroup {
+    uint32_t shortestSentence = 0, longestSentence = 0;
+    uint32_t firstSlot = 0;
+  };
+  std::unordered_map<uint32_t, LargeGroup> largeGroups;
   std::vector<uint32_t> largeFrequencies;
   // With an occurrence test: by rank, the length of the sentence around the
   // token of the rank.
   LargeVector<uint32_t> sentenceByRank;
-  std::unordered_map<uint32_t, uint32_t> largeFirst;
   std::vector<double> earlierWeights;  // RankedPhrase::earlier points here
   // Reused while walking the phrases of one start.
   std::vector<double> scratchChain, scratchChains;

@@ -223,6 +223,34 @@ TEST_F(DifferentialTest, RandomCorporaAndSettings) { randomRounds(rounds(700), 2
 
 TEST_F(DifferentialTest, EditionsOfOneText) { randomRounds(rounds(200), 7, true); }
 
+// A phrase of more than 64 occurrences finds its frequency at a fuzzy level
+// as the plain count does, whether its sentences are all too long for it, all
+// short enough, or some of each; and so does one whose occurrences are all in
+// one long sentence.
+TEST_F(DifferentialTest, LargeGroupsOverSentencesOfManyLengths) {
+  std::string varied, unbroken;
+  for (int i = 0; i < 72; ++i) {
+    varied += "a b c d e";
+    for (int k = 0; k < i % 13; ++k) varied += " w" + std::to_string((i * 7 + k) % 23);
+    varied += i % 5 == 0 ? " a b c.\n" : ".\n";
+    unbroken += "a b c u" + std::to_string(i) + " ";
+  }
+  for (const int32_t level : {50, 95}) {
+    for (const WeightFunction function : {WeightFunction::phraseFrequency, WeightFunction::probabilistic}) {
+      for (const int32_t passes : {1, 2}) {
+        resetEngineState();
+        setFuzzyLevel(level);
+        setWeightFunction(function);
+        setPasses(passes);
+        const std::string label = "level " + std::to_string(level) + " weight " +
+                                  std::to_string(static_cast<int>(function)) + " passes " + std::to_string(passes);
+        compare({varied}, {false, label});
+        compare({unbroken + "."}, {false, label + ", one sentence"});
+      }
+    }
+  }
+}
+
 // A stored 0 byte cuts its token's text short, and the tokens after it keep
 // their own texts.
 TEST_F(DifferentialTest, ZeroBytePartOfToken) {
