@@ -22,8 +22,8 @@ two copies of the first 200 KB of the book with every full stop, semicolon,
 exclamation and question mark turned into a comma (no sentence ends), the
 Fibonacci word of 200,000 words (x and y) and of 4,000, the Thue-Morse word
 of 50,000, one word written 10,000 and 40,000 times, a short sentence
-repeated without a full stop, one token of a million letters and one of the
-first 50,000 letters of the Fibonacci word (Morphs), 800,000 distinct
+repeated without a full stop, one token of a million letters and two of the
+first 50,000 and 1,000,000 letters of the Fibonacci word (Morphs), 800,000 distinct
 words, and the book's words in a random order (a text of natural words
 without long repeats).
 
@@ -164,6 +164,8 @@ def make_inputs(folder, corpus):
     inputs["word"] = [write("word/word.txt", b" ".join([b"word"] * 40000) + b"\n")]
     inputs["sentence"] = [write("sentence/sentence.txt", b" ".join([b"the", b"cat", b"sat", b"on", b"the", b"mat"] * 3048) + b"\n")]
     inputs["token"] = [write("token/token.txt", b"a" * 1000000 + b"\n")]
+    inputs["fibonaccimillion"] = [write("fibonaccimillion/token.txt",
+                                        "".join(fibonacci(1000000, "a", "b")).encode() + b"\n")]
 
     def distinct(i):
         letters = []
@@ -204,6 +206,8 @@ CASES = [
     ("one word 40,000 times, fuzzy 65", "word", ["--fuzzy=65"], None, 2.0, None, None),
     ("Morphs, a token of 1,000,000 letters", "token", ["--task=morphs"], None, 5.0, None, None),
     ("Morphs, a token of 1,000,000 letters, fuzzy 65", "token", ["--task=morphs", "--fuzzy=65"], None, 5.0, None, None),
+    ("Morphs, a Fibonacci token of 1,000,000 letters, fuzzy 65", "fibonaccimillion", ["--task=morphs", "--fuzzy=65"],
+     None, 5.0, None, None),
     ("18,288 words of one sentence, no full stop", "sentence", [], None, 0.5, None, None),
 ]
 
