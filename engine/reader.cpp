@@ -85,6 +85,7 @@ class Source {
   size_t read(unsigned char* buffer, size_t count) {
     if (inMemory) {
       const size_t taken = std::min(count, memory.size() - offset);
+      if (taken == 0) return 0;  // an empty file kept has no bytes to point at
       std::memcpy(buffer, memory.data() + offset, taken);
       offset += taken;
       return taken;
