@@ -1,6 +1,7 @@
 #include "engine/collection.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -95,8 +96,8 @@ PhraseRanking::PhraseRanking(const Corpus& c, const RunIndex& index, const Large
 // occurrences whose sentence is short enough. An occurrence passes the test
 // from some length on, since a length plus its tolerance (the longest
 // sentence it accepts) only grows with the length: a phrase that accepts
-// less than the shortest sentence of its group's occurrences has none, one
-// that accepts the longest has them all. The phrases between are counted all
+// less than the shortest sentence around its group's occurrences has none,
+// one that accepts the longest has them all. The phrases between are counted all
 // at once: ranks enter a Fenwick tree in order of their sentence length while
 // the phrases are answered in order of the longest sentence they accept.
 void PhraseRanking::countLargeGroups() {
@@ -136,17 +137,45 @@ void PhraseRanking::countLargeGroups() {
     uint32_t group, begin, end;
   };
   std::vector<Between> between;
+  // The shortest and longest sentence of every block of 256 ranks, and of
+  // every run of 2^k blocks (spans[k]), so that those of a group's ranks are
+  // read in two looks however many it has: nested groups would otherwise
+  // read the same ranks over and over. The blocks at the ends of a group's
+  // ranks count whole, so the span read may be wider than the group's own,
+  // which only leaves more lengths to be counted one by one.
+  constexpr unsigned blockShift = 8;
+  const size_t blocks = (size_t{n} >> blockShift) + 1;
+  std::vector<std::vector<std::pair<uint32_t, uint32_t>>> spans;
+  spans.emplace_back(blocks, std::pair<uint32_t, uint32_t>{UINT32_MAX, 0});
+  for (uint32_t r = 0; r < n; ++r) {
+    if ((r & 0xFFFF) == 0) checkCancel();
+    auto& [shortest, longest] = spans[0][r >> blockShift];
+    shortest = std::min(shortest, sentenceByRank[r]);
+    longest = std::max(longest, sentenceByRank[r]);
+  }
+  for (size_t width = 2; width <= blocks; width *= 2) {
+    checkCancel();
+    const auto& halves = spans.back();
+    std::vector<std::pair<uint32_t, uint32_t>> level(blocks - width + 1);
+    for (size_t b = 0; b < level.size(); ++b) {
+      const auto& left = halves[b];
+      const auto& right = halves[b + width / 2];
+      level[b] = {std::min(left.first, right.first), std::max(left.second, right.second)};
+    }
+    spans.push_back(std::move(level));
+  }
   size_t phrases = 0;
   for (uint32_t g = 0; g < groups.size(); ++g) {
     const PhraseGroup& group = groups[g];
     if (group.occurrences() <= smallGroup) continue;
     LargeGroup& large = largeGroups[g];
-    large.shortestSentence = UINT32_MAX;
-    spendWork(group.occurrences());
-    for (uint32_t r = group.firstRank; r <= group.lastRank; ++r) {
-      large.shortestSentence = std::min(large.shortestSentence, sentenceByRank[r]);
-      large.longestSentence = std::max(large.longestSentence, sentenceByRank[r]);
-    }
+    spendWork(1);
+    const size_t a = group.firstRank >> blockShift, b = group.lastRank >> blockShift;
+    const unsigned k = static_cast<unsigned>(std::bit_width(b - a + 1)) - 1;
+    const auto& left = spans[k][a];
+    const auto& right = spans[k][b + 1 - (size_t{1} << k)];
+    large.shortestSentence = std::min(left.first, right.first);
+    large.longestSentence = std::max(left.second, right.second);
     const uint32_t past = group.longest + 1;
     const uint32_t begin = firstAccepting(group.shortest, past, large.shortestSentence);
     const uint32_t end = firstAccepting(begin, past, large.longestSentence);

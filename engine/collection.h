@@ -152,9 +152,9 @@ class PhraseRanking {
   const bool perFile;
   const uint32_t required;
   // When the occurrence test is not trivial, for every group of more than 64
-  // occurrences: the shortest and longest sentence around them, and where its
-  // phrases between those (see countLargeGroups) find their frequencies, all
-  // counted at once, in length order.
+  // occurrences: a span of sentence lengths that holds those around them, and
+  // where its phrases between those (see countLargeGroups) find their
+  // frequencies, all counted at once, in length order.
   struct LargeGroup {
     uint32_t shortestSentence = 0, longestSentence = 0;
     uint32_t firstSlot = 0;
