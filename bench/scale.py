@@ -25,7 +25,7 @@ of 50,000, one word written 10,000 and 40,000 times, a short sentence
 repeated without a full stop, one token of a million letters and two of the
 first 50,000 and 1,000,000 letters of the Fibonacci word (Morphs), 800,000 distinct
 words, and the book's words in a random order (a text of natural words
-without long repeats).
+without long repeats). Some shapes run at fuzzy level 65 too.
 
 Last, unless --no-cancel is given, it interrupts iterlex-cli with SIGINT
 (Ctrl-C) at several moments of each of a few of these runs and reports the
@@ -196,8 +196,11 @@ CASES = [
     ("800,000 distinct words", "distinct", [], None, None, None, 40),
     ("the book's words in random order", "shuffled", [], None, None, None, 40),
     ("two copies of 200 KB without sentence ends, version", "nosentence", ["--task=version"], None, 1.0, None, None),
+    ("two copies of 200 KB without sentence ends, fuzzy 65", "nosentence", ["--fuzzy=65"], None, 1.0, None, None),
     ("Fibonacci word of 200,000 words", "fibonacci", [], None, 2.0, None, None),
+    ("Fibonacci word of 200,000 words, fuzzy 65", "fibonacci", ["--fuzzy=65"], None, 2.0, None, None),
     ("Thue-Morse word of 50,000 words", "thuemorse", [], None, 1.0, None, None),
+    ("Thue-Morse word of 50,000 words, fuzzy 65", "thuemorse", ["--fuzzy=65"], None, 1.0, None, None),
     ("one word 10,000 times, probabilistic-b", "word10k", ["--weight=probabilistic-b"], None, 1.0, None, None),
     ("Fibonacci word of 4,000 words, probabilistic-b", "fibonacci4k", ["--weight=probabilistic-b"], None, 1.0, None,
      None),
