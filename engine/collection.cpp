@@ -4,6 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "engine/internal/monitor.h"
 #include "engine/internal/runindex.h"
@@ -33,6 +36,48 @@ class RankCounts {
 
  private:
   LargeVector<uint32_t> tree;
+};
+
+// The shortest and longest sentence of every block of 256 ranks, and of every
+// run of 2^k blocks (runs[k]), so that those of any stretch of ranks are read
+// in two looks however long it is: nested groups would otherwise read the
+// same ranks over and over. The blocks at the ends of a stretch count whole,
+// so the span read may be wider than the stretch's own.
+class SentenceSpans {
+ public:
+  explicit SentenceSpans(const LargeVector<uint32_t>& sentenceByRank) {
+    const size_t n = sentenceByRank.size();
+    const size_t blocks = (n >> blockShift) + 1;
+    runs.emplace_back(blocks, Span{UINT32_MAX, 0});
+    for (size_t r = 0; r < n; ++r) {
+      if ((r & 0xFFFF) == 0) checkCancel();
+      Span& span = runs[0][r >> blockShift];
+      span.first = std::min(span.first, sentenceByRank[r]);
+      span.second = std::max(span.second, sentenceByRank[r]);
+    }
+    for (size_t width = 2; width <= blocks; width *= 2) {
+      checkCancel();
+      const std::vector<Span>& halves = runs.back();
+      std::vector<Span> level(blocks - width + 1);
+      for (size_t b = 0; b < level.size(); ++b) level[b] = joined(halves[b], halves[b + width / 2]);
+      runs.push_back(std::move(level));
+    }
+  }
+
+  // The shortest and longest sentence of the ranks first .. last, or a wider span.
+  std::pair<uint32_t, uint32_t> around(uint32_t first, uint32_t last) const {
+    const size_t a = first >> blockShift, b = last >> blockShift;
+    const auto k = static_cast<unsigned>(std::bit_width(b - a + 1)) - 1;
+    return joined(runs[k][a], runs[k][b + 1 - (size_t{1} << k)]);
+  }
+
+ private:
+  using Span = std::pair<uint32_t, uint32_t>;
+  static constexpr unsigned blockShift = 8;
+  static Span joined(const Span& x, const Span& y) {
+    return {std::min(x.first, y.first), std::max(x.second, y.second)};
+  }
+  std::vector<std::vector<Span>> runs;
 };
 
 }  // namespace
@@ -137,45 +182,14 @@ void PhraseRanking::countLargeGroups() {
     uint32_t group, begin, end;
   };
   std::vector<Between> between;
-  // The shortest and longest sentence of every block of 256 ranks, and of
-  // every run of 2^k blocks (spans[k]), so that those of a group's ranks are
-  // read in two looks however many it has: nested groups would otherwise
-  // read the same ranks over and over. The blocks at the ends of a group's
-  // ranks count whole, so the span read may be wider than the group's own,
-  // which only leaves more lengths to be counted one by one.
-  constexpr unsigned blockShift = 8;
-  const size_t blocks = (size_t{n} >> blockShift) + 1;
-  std::vector<std::vector<std::pair<uint32_t, uint32_t>>> spans;
-  spans.emplace_back(blocks, std::pair<uint32_t, uint32_t>{UINT32_MAX, 0});
-  for (uint32_t r = 0; r < n; ++r) {
-    if ((r & 0xFFFF) == 0) checkCancel();
-    auto& [shortest, longest] = spans[0][r >> blockShift];
-    shortest = std::min(shortest, sentenceByRank[r]);
-    longest = std::max(longest, sentenceByRank[r]);
-  }
-  for (size_t width = 2; width <= blocks; width *= 2) {
-    checkCancel();
-    const auto& halves = spans.back();
-    std::vector<std::pair<uint32_t, uint32_t>> level(blocks - width + 1);
-    for (size_t b = 0; b < level.size(); ++b) {
-      const auto& left = halves[b];
-      const auto& right = halves[b + width / 2];
-      level[b] = {std::min(left.first, right.first), std::max(left.second, right.second)};
-    }
-    spans.push_back(std::move(level));
-  }
+  const SentenceSpans spans(sentenceByRank);
   size_t phrases = 0;
   for (uint32_t g = 0; g < groups.size(); ++g) {
     const PhraseGroup& group = groups[g];
     if (group.occurrences() <= smallGroup) continue;
     LargeGroup& large = largeGroups[g];
     spendWork(1);
-    const size_t a = group.firstRank >> blockShift, b = group.lastRank >> blockShift;
-    const unsigned k = static_cast<unsigned>(std::bit_width(b - a + 1)) - 1;
-    const auto& left = spans[k][a];
-    const auto& right = spans[k][b + 1 - (size_t{1} << k)];
-    large.shortestSentence = std::min(left.first, right.first);
-    large.longestSentence = std::max(left.second, right.second);
+    std::tie(large.shortestSentence, large.longestSentence) = spans.around(group.firstRank, group.lastRank);
     const uint32_t past = group.longest + 1;
     const uint32_t begin = firstAccepting(group.shortest, past, large.shortestSentence);
     const uint32_t end = firstAccepting(begin, past, large.longestSentence);
@@ -250,6 +264,10 @@ uint32_t PhraseRanking::frequencyOf(const PhraseGroup& g, uint32_t length, const
     if (length + tolerance >= large->longestSentence) return g.occurrences();
     return largeFrequencies[slot++];
   }
+  return acceptedAmong(g, length, tolerance);
+}
+
+uint32_t PhraseRanking::acceptedAmong(const PhraseGroup& g, uint32_t length, uint64_t tolerance) const {
   uint32_t accepted = 0;
   for (uint32_t r = g.firstRank; r <= g.lastRank; ++r)
     accepted += OccurrenceTest::accepts(sentenceByRank[r], length, tolerance);
@@ -270,10 +288,7 @@ uint32_t PhraseRanking::mostFrequent(uint32_t group, uint32_t longest) {
     const LargeGroup& large = largeGroups.at(group);
     return length + tolerance < large.shortestSentence ? 0 : g.occurrences();
   }
-  uint32_t accepted = 0;
-  for (uint32_t r = g.firstRank; r <= g.lastRank; ++r)
-    accepted += OccurrenceTest::accepts(sentenceByRank[r], length, tolerance);
-  return accepted;
+  return acceptedAmong(g, length, tolerance);
 }
 
 template <class Visit>

@@ -138,6 +138,8 @@ class PhraseRanking {
   uint32_t frequencyOf(const PhraseGroup& g, uint32_t length, const LargeGroup* large, uint32_t& slot);
   // A frequency that no phrase of group with at most longest tokens exceeds.
   uint32_t mostFrequent(uint32_t group, uint32_t longest);
+  // How many occurrences of g pass the test at length tokens, counted one by one.
+  uint32_t acceptedAmong(const PhraseGroup& g, uint32_t length, uint64_t tolerance) const;
   bool heavier(const RankedPhrase& a, const double* chainA, const RankedPhrase& b, const double* chainB) const;
   void countLargeGroups();
   void prepareBounds();
