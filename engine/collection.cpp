@@ -161,13 +161,12 @@ void PhraseRanking::countLargeGroups() {
     uint32_t first, last;  // ranks
     uint32_t slot;
   };
-  auto accepted = [&](uint32_t length) { return length + test.tolerance(length); };
   // The first length from from on, up to past, that accepts a sentence of
   // sentence tokens; past when none does.
   auto firstAccepting = [&](uint32_t from, uint32_t past, uint64_t sentence) {
     while (from < past) {
       const uint32_t middle = from + (past - from) / 2;
-      if (accepted(middle) >= sentence)
+      if (test.longestSentence(middle) >= sentence)
         past = middle;
       else
         from = middle + 1;
@@ -209,7 +208,7 @@ void PhraseRanking::countLargeGroups() {
     for (uint32_t length = b.begin; length < b.end; ++length) {
       spendWork(1);
       if (!group.mayEndAt(c, group.start + length - 1)) continue;
-      queries.push_back({accepted(length), group.firstRank, group.lastRank,
+      queries.push_back({test.longestSentence(length), group.firstRank, group.lastRank,
                          static_cast<uint32_t>(largeFrequencies.size())});
       largeFrequencies.push_back(0);
     }
@@ -258,13 +257,13 @@ void PhraseRanking::countLargeGroups() {
 
 uint32_t PhraseRanking::frequencyOf(const PhraseGroup& g, uint32_t length, const LargeGroup* large, uint32_t& slot) {
   if (test.acceptsEverything()) return g.occurrences();
-  const uint64_t tolerance = test.tolerance(length);
   if (large) {
-    if (length + tolerance < large->shortestSentence) return 0;
-    if (length + tolerance >= large->longestSentence) return g.occurrences();
+    const uint64_t longest = test.longestSentence(length);
+    if (longest < large->shortestSentence) return 0;
+    if (longest >= large->longestSentence) return g.occurrences();
     return largeFrequencies[slot++];
   }
-  return acceptedAmong(g, length, tolerance);
+  return acceptedAmong(g, length, test.tolerance(length));
 }
 
 uint32_t PhraseRanking::acceptedAmong(const PhraseGroup& g, uint32_t length, uint64_t tolerance) const {
@@ -283,12 +282,9 @@ uint32_t PhraseRanking::mostFrequent(uint32_t group, uint32_t longest) {
   const PhraseGroup& g = groups[group];
   const uint32_t length = std::min(longest, g.longest);
   if (length < g.shortest) return 0;
-  const uint64_t tolerance = test.tolerance(length);
-  if (g.occurrences() > smallGroup) {
-    const LargeGroup& large = largeGroups.at(group);
-    return length + tolerance < large.shortestSentence ? 0 : g.occurrences();
-  }
-  return acceptedAmong(g, length, tolerance);
+  if (g.occurrences() > smallGroup)
+    return test.longestSentence(length) < largeGroups.at(group).shortestSentence ? 0 : g.occurrences();
+  return acceptedAmong(g, length, test.tolerance(length));
 }
 
 template <class Visit>

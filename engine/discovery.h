@@ -37,6 +37,10 @@ class OccurrenceTest {
   // level truncated toward zero (computed exactly) at a level in between, no
   // limit at level 0.
   uint64_t tolerance(uint32_t length) const;
+  // The longest sentence in which an occurrence of length tokens is
+  // acceptable; it only grows with the length. For a test that does not
+  // accept everything.
+  uint64_t longestSentence(uint32_t length) const { return length + tolerance(length); }
   bool acceptsEverything() const { return kind == Any; }
 
  private:
